@@ -1,0 +1,38 @@
+#pragma once
+// TelCatalogue: the table of the 256 track piece types, indexed by a track element's type byte.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class CTel;
+
+class TelCatalogue {
+ public:
+  static constexpr std::size_t kSize = 256;
+
+  TelCatalogue() = default;
+  ~TelCatalogue();
+  TelCatalogue(const TelCatalogue&) = delete;
+  TelCatalogue& operator=(const TelCatalogue&) = delete;
+
+  // Deletes every type and creates those of the park's game: 190 for a first-game park, 243 for a
+  // second-game park. Also resets the per-park state kept in the types (highest tile sequence,
+  // pending support points), since every type is made anew.
+  void BuildCatalogue(bool secondGame);
+
+  // Deletes every type; every entry is null afterwards.
+  void DeleteAll();
+
+  // The type with this id, or null where the park's game has none.
+  CTel* operator[](std::size_t id) const { return id < kSize ? m_entries[id] : nullptr; }
+
+  // Number of non-null entries.
+  int Count() const;
+
+ private:
+  std::array<CTel*, kSize> m_entries{};
+};
+
+// The one catalogue of the program. Its types are destroyed at process exit.
+extern TelCatalogue theTelCatalogue;
