@@ -1,0 +1,39 @@
+#include "app/core/MovakApp.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/mfc/MessageBox.h"
+#include "resources/StringTable.h"
+
+CMovakApp theApp;
+
+uint8_t* CMovakApp::AllocBuffer(size_t size) {
+    uint8_t* p = new (std::nothrow) uint8_t[size]();
+    if (!p)
+        AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
+    return p;
+}
+
+void CMovakApp::FreeBuffer(uint8_t* buffer) {
+    delete[] buffer;
+}
+
+void CMovakApp::ReportOpenError(unsigned stringId, const std::string& path, const long* errorNumber) {
+    const int err = errorNumber ? static_cast<int>(*errorNumber) : errno;
+    const std::string reason = std::strerror(err);
+    const char* pattern = FindStringResource(stringId);
+    const std::string format = pattern ? pattern : "%2 - %1";
+    // %1 and %2 are replaced in one pass, so a '%' inside the path or the reason stays as it is.
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2')) {
+            text += format[i + 1] == '1' ? reason : path;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    AfxMessageBox(text, MB_OK);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The park document: owns the park that is open (the decoded image, the second game's element block,
+// the tile grids and the object maps) and loads it. A park is only read, never saved. Other
+// subsystems read these members directly after a load; none writes them, except the skip flags that
+// the load-time builders set on elements they have dealt with.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/MovakApp.h"
+#include "park/MapElement.h"
+#include "platform/mfc/Document.h"
+
+// Frees a buffer from CMovakApp::AllocBuffer.
+struct ParkBufferFree {
+    void operator()(uint8_t* p) const { CMovakApp::FreeBuffer(p); }
+};
+using ParkBuffer = std::unique_ptr<uint8_t[], ParkBufferFree>;
+
+// A tile position: column x, row y.
+struct TilePos {
+    int x;
+    int y;
+};
+
+class CMovakDoc : public CDocument {
+public:
+    // Sizes of the decoded images and of the second game's element block.
+    static constexpr size_t kSv4ImageSize = 0x1f850c;
+    static constexpr size_t kSv6ImageSize = 0x2eb0c4;
+    static constexpr size_t kElementBlockSize = 0x180000;
+    // Where the first game's image holds its 128 x 128 tiles of elements.
+    static constexpr size_t kSv4ElementsOffset = 0x10;
+    static constexpr size_t kSv4ElementsSize = 0x60000;
+
+    CMovakDoc();
+    ~CMovakDoc() override;
+
+    void DeleteContents() override;
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& pathName) override;
+    bool OnSaveDocument(const std::string& pathName) override;  // always false: parks are never saved
+    void OnCloseDocument() override;
+
+    // The decoded image (null when no park is open) and its size in bytes.
+    uint8_t* GetParkImage() { return m_pParkImage.get(); }
+    const uint8_t* GetParkImage() const { return m_pParkImage.get(); }
+    size_t GetParkImageSize() const { return m_parkImageSize; }
+    bool HasPark() const { return m_pParkImage != nullptr; }
+    bool IsSecondGame() const { return m_parkFormat == 3; }
+
+    // An element's base height in the first game's height steps (doubled for a second-game park).
+    int GetElementHeight(const MapElement* element) const;
+
+    // The first element of type among the tile's elements; null outside the map. Sees skipped elements.
+    MapElement* FindElement(TilePos pos, int type) const;
+    // From the tile's surface element on: a wall without the skip flag of exactly -height when
+    // height < 0, else at least height, facing direction, of object (any when object < 0).
+    MapElement* FindWall(int y, int x, int direction, int height, int object) const;
+    // From the surface element on: small scenery without the skip flag; each test skipped when its
+    // argument is < 0.
+    MapElement* FindSmallScenery(int y, int x, int direction, int height, int object) const;
+    // From the surface element on: a footpath without the skip flag; each test skipped when < 0.
+    MapElement* FindPath(int y, int x, int slope, int height, int pathType, int edges) const;
+
+    // The tile walk over the loaded element area: normalises second-game surfaces and footpaths,
+    // adjusts track heights, and fills both tile grids. Shows "Inconsistency in map entries" and
+    // returns false when the area ends inside a tile.
+    bool BuildTileGrids(bool fixTwists);
+
+    // Tile grids, [y][x] up to m_maxY and m_maxX: the first element of each tile, and its surface
+    // element or null. Both point into the image (first game) or the element block (second game).
+    std::vector<std::vector<MapElement*>> m_tileRows;
+    std::vector<std::vector<MapElement*>> m_surfaceRows;
+
+    ParkBuffer m_pParkImage;
+    size_t m_parkImageSize = 0;
+
+    // 0, 1, 2: a first-game park of that edition; 3: a second-game park. Set by every successful open.
+    int m_parkFormat = 0;
+    // The largest column and row index of the map.
+    int m_maxX = -1;
+    int m_maxY = -1;
+
+    // Second game: the map elements, decoded from their own chunk, and how many there are (also
+    // stored at image offset 0x2d44). The block is held here rather than as a pointer inside the
+    // image, whose four-byte field cannot hold a pointer of this platform.
+    ParkBuffer m_pElementBlock;
+    uint32_t m_elementCount = 0;
+
+    // For each ride-vehicle slot (128) and footpath slot (16) of the park, the index of its object
+    // in the built-in name tables, or -1. The identity for a first-game park.
+    int m_rideObjectMap[128];
+    int m_pathObjectMap[16];
+
+    // The ride records (one per ride slot), the ride circuits and the load-time scene tables join
+    // this document with the subsystems that build them.
+
+private:
+    bool DecodeSv4(class CParkFileReader& reader, int kind);
+    bool DecodeSv6(class CParkFileReader& reader);
+    void MapObjects();
+    // The element area of the open park: its first element and the number of elements.
+    MapElement* ElementArea(size_t& count) const;
+};

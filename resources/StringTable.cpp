@@ -1,0 +1,33 @@
+#include "resources/StringTable.h"
+
+#include <iterator>
+
+namespace {
+
+struct StringEntry {
+    unsigned id;
+    const char* text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {IDR_MAINFRAME,
+     "Quorvane\n\nQuorvane\nRollerCoaster Tycoon Save Files (*.sv4,*.sv6)\n.sv4;.sv6\n"
+     "Quorvane.Document\nQuorvane Document"},
+    {IDS_BAD_SAVE_FILE, "Bad save file"},
+    {IDS_FILE_TOO_SMALL, "File length too small"},
+    {IDS_CANNOT_MAP_FILE, "Cannot map file into memory"},
+    {IDS_INVALID_CHECKSUM, "Invalid checksum - continue?"},
+    {IDS_OUT_OF_MEMORY, "Out of memory!"},
+    {IDS_CANNOT_OPEN, "Cannot open %2 - %1"},
+    {IDS_MAP_INCONSISTENT, "Inconsistency in map entries"},
+    {AFX_IDS_APP_TITLE, "Quorvane"},
+};
+
+}  // namespace
+
+const char* FindStringResource(unsigned id) {
+    for (const auto& entry : kStrings)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
+}
