@@ -89,6 +89,8 @@ public:
     // image, whose four-byte field cannot hold a pointer of this platform.
     ParkBuffer m_pElementBlock;
     uint32_t m_elementCount = 0;
+    // Second game: the number of packed objects that the file carries (skipped, not decoded).
+    int m_packedObjects = 0;
 
     // For each ride-vehicle slot (128) and footpath slot (16) of the park, the index of its object
     // in the built-in name tables, or -1. The identity for a first-game park.

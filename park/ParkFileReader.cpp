@@ -1,15 +1,307 @@
 #include "park/ParkFileReader.h"
 
-CParkFileReader::~CParkFileReader() {
-    Close();
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/mfc/MessageBox.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-int CParkFileReader::KindFromName(const std::string&) { return PARK_KIND_SV4; }
-void CParkFileReader::SetFilePath(const std::string& path) { m_strFileName = path; }
-bool CParkFileReader::Open(const std::string&, unsigned, int, int&, CFileException*) { return false; }
-unsigned CParkFileReader::Read(void*, unsigned) { return 0; }
-bool CParkFileReader::SkipChunk() { return false; }
+uint32_t Rotl32(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char a = s[s.size() - n + i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (a != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// Differences between the computed and the stored whole-file checksum by which the first game's
+// three editions mark their saved parks (scenarios use the same values with the opposite sign).
+constexpr int32_t kEditionDifference[3] = {108156, 110001, 120001};
+
+// The run-length layer: control byte c >= 0 copies the next c + 1 bytes, c < 0 repeats the next byte
+// 1 - c times. Decodes from [in, end) into out until count bytes are produced or the input runs out;
+// run and repeat carry a cut-off run from one call to the next. Returns the bytes produced and moves
+// in past what was consumed.
+unsigned RunLengthDecode(const uint8_t*& in, const uint8_t* end, int32_t& run, uint8_t& repeat,
+                         uint8_t* out, unsigned count) {
+    unsigned produced = 0;
+    while (produced < count) {
+        if (run == 0) {
+            if (in == end)
+                break;
+            const auto c = static_cast<int8_t>(*in++);
+            if (c >= 0) {
+                run = c + 1;
+            } else {
+                if (in == end)
+                    break;  // a repeat run without its byte produces nothing
+                repeat = *in++;
+                run = c - 1;  // emits 1 - c bytes, counted up towards 0
+            }
+        }
+        const unsigned want = count - produced;
+        if (run > 0) {
+            const auto avail = static_cast<size_t>(end - in);
+            const unsigned n = static_cast<unsigned>(std::min<size_t>({static_cast<size_t>(run), want, avail}));
+            if (n == 0)
+                break;  // a literal run cut off by the end of the input
+            std::memcpy(out + produced, in, n);
+            in += n;
+            produced += n;
+            run -= static_cast<int32_t>(n);
+        } else {
+            const unsigned n = std::min(static_cast<unsigned>(-run), want);
+            std::memset(out + produced, repeat, n);
+            produced += n;
+            run += static_cast<int32_t>(n);
+        }
+    }
+    return produced;
+}
+
+// Encoding 2: the run-length output read as tokens. 0xFF makes the next token a literal byte; any
+// other token b copies (b & 7) + 1 bytes from 32 - (b >> 3) bytes back in the output, one byte at a
+// time so that a copy may read what it has just written.
+class TokenDecoder {
+public:
+    TokenDecoder(uint8_t* out, unsigned count) : m_out(out), m_count(count) {}
+
+    // Feeds n tokens starting at tokens (or one token repeated n times when tokens is null). Returns
+    // false on a copy from before the output's first byte.
+    bool Feed(const uint8_t* tokens, uint8_t repeated, size_t n) {
+        for (size_t i = 0; i < n && m_pos < m_count; ++i) {
+            const uint8_t t = tokens ? tokens[i] : repeated;
+            if (m_literalNext) {
+                m_out[m_pos++] = t;
+                m_literalNext = false;
+            } else if (t == 0xFF) {
+                m_literalNext = true;
+            } else {
+                const unsigned back = 32u - (t >> 3);
+                if (back > m_pos)
+                    return false;
+                const unsigned len = std::min((t & 7u) + 1u, m_count - m_pos);
+                uint8_t* dst = m_out + m_pos;
+                const uint8_t* src = dst - back;
+                if (back >= len) {
+                    std::memcpy(dst, src, len);
+                } else {
+                    for (unsigned k = 0; k < len; ++k)
+                        dst[k] = src[k];
+                }
+                m_pos += len;
+            }
+        }
+        return true;
+    }
+
+    bool Full() const { return m_pos >= m_count; }
+    unsigned Written() const { return m_pos; }
+
+private:
+    uint8_t* m_out;
+    unsigned m_count;
+    unsigned m_pos = 0;
+    bool m_literalNext = false;
+};
+
+unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, unsigned count) {
+    TokenDecoder tokens(out, count);
+    while (!tokens.Full() && in != end) {
+        const auto c = static_cast<int8_t>(*in++);
+        if (c >= 0) {
+            const size_t n = std::min<size_t>(static_cast<size_t>(c) + 1, static_cast<size_t>(end - in));
+            if (!tokens.Feed(in, 0, n))
+                return 0;
+            in += n;
+        } else {
+            if (in == end)
+                break;
+            const uint8_t repeated = *in++;
+            if (!tokens.Feed(nullptr, repeated, static_cast<size_t>(1 - c)))
+                return 0;
+        }
+    }
+    return tokens.Written();
+}
+
+}  // namespace
+
+CParkFileReader::~CParkFileReader() {
+    CParkFileReader::Close();
+}
+
+int CParkFileReader::KindFromName(const std::string& name) {
+    if (!name.empty() && name.back() == '6')
+        return EndsWithNoCase(name, ".sc6") ? PARK_KIND_SC6 : PARK_KIND_SV6;
+    return EndsWithNoCase(name, ".sc4") ? PARK_KIND_SC4 : PARK_KIND_SV4;
+}
+
+void CParkFileReader::SetFilePath(const std::string& path) {
+    m_strFileName = path;
+}
+
+bool CParkFileReader::Open(const std::string& path, unsigned openFlags, int kind, int& parkFormat,
+                           CFileException* error) {
+    Close();
+    m_kind = kind;
+    if (!CFile::Open(path, openFlags, error))
+        return false;
+    if (!OpenChecked(kind, parkFormat)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CParkFileReader::OpenChecked(int kind, int& parkFormat) {
+    if (kind == PARK_KIND_SC6) {
+        // The second game's scenarios have a layout of their own that this program does not read.
+        AfxMessageBox(IDS_BAD_SAVE_FILE, MB_OK);
+        return false;
+    }
+    const uint64_t length = GetLength();
+    if (length < 5) {
+        AfxMessageBox(IDS_FILE_TOO_SMALL, MB_OK);
+        return false;
+    }
+    // The byte counts of the decoder are 32-bit: a larger file is no park and is not mapped.
+    if (length > 0xFFFFFFFFull || !m_mapping.Create(m_hFile, length) || !m_mapping.MapView()) {
+        m_mapping.Close();
+        AfxMessageBox(IDS_CANNOT_MAP_FILE, MB_OK);
+        return false;
+    }
+    m_pView = m_mapping.GetView();
+    const auto body = static_cast<uint32_t>(length - 4);
+
+    uint32_t sum = 0;
+    if (kind == PARK_KIND_SV6) {
+        for (uint32_t i = 0; i < body; ++i)
+            sum += m_pView[i];
+    } else {
+        for (uint32_t i = 0; i < body; ++i) {
+            sum = (sum & 0xFFFFFF00u) | ((sum + m_pView[i]) & 0xFFu);
+            sum = Rotl32(sum, 3);
+        }
+    }
+    m_checksum = sum;
+    const uint32_t difference = sum - ReadU32(m_pView + body);
+
+    bool passed = difference == 0;
+    if (!passed && (kind == PARK_KIND_SV4 || kind == PARK_KIND_SC4)) {
+        const int sign = kind == PARK_KIND_SV4 ? -1 : 1;
+        for (int edition = 0; edition < 3; ++edition) {
+            if (difference == static_cast<uint32_t>(sign * kEditionDifference[edition])) {
+                parkFormat = edition;
+                passed = true;
+                break;
+            }
+        }
+    }
+    m_bytesLeft = body;
+    if (!passed && AfxMessageBox(IDS_INVALID_CHECKSUM, MB_YESNO) != IDYES)
+        return false;
+
+    m_pPos = m_pView;
+    m_runCount = 0;
+    m_repeatByte = 0;
+    return true;
+}
+
+unsigned CParkFileReader::Read(void* buffer, unsigned count) {
+    if (!m_pPos || !buffer)
+        return 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    return m_kind == PARK_KIND_SV6 ? ReadChunk(out, count) : ReadStream(out, count);
+}
+
+unsigned CParkFileReader::ReadStream(uint8_t* out, unsigned count) {
+    const uint8_t* in = m_pPos;
+    const unsigned produced = RunLengthDecode(in, m_pPos + m_bytesLeft, m_runCount, m_repeatByte, out, count);
+    m_bytesLeft -= static_cast<uint32_t>(in - m_pPos);
+    m_pPos = in;
+    return produced;
+}
+
+unsigned CParkFileReader::ReadChunk(uint8_t* out, unsigned count) {
+    if (m_bytesLeft < 5)
+        return 0;
+    const uint8_t encoding = m_pPos[0];
+    const uint32_t length = ReadU32(m_pPos + 1);
+    m_pPos += 5;
+    m_bytesLeft -= 5;
+    if (length > m_bytesLeft || encoding > 3)
+        return 0;
+    m_bytesLeft -= length;
+    const uint8_t* data = m_pPos;
+    const uint8_t* end = data + length;
+    // The next read starts at the next chunk, also when this one is cut off at count.
+    m_pPos = end;
+
+    switch (encoding) {
+    case 0:
+        if (length > count)
+            return 0;
+        std::memcpy(out, data, length);
+        return length;
+    case 1: {
+        int32_t run = 0;
+        uint8_t repeat = 0;
+        return RunLengthDecode(data, end, run, repeat, out, count);
+    }
+    case 2:
+        return DecodeCopyTokens(data, end, out, count);
+    default: {
+        if (length > count)
+            return 0;
+        static constexpr int kShift[4] = {1, 3, 5, 7};
+        for (uint32_t i = 0; i < length; ++i) {
+            const unsigned v = data[i];
+            const int s = kShift[i & 3];
+            out[i] = static_cast<uint8_t>((v >> s) | (v << (8 - s)));
+        }
+        return length;
+    }
+    }
+}
+
+bool CParkFileReader::SkipChunk() {
+    if (m_kind != PARK_KIND_SV6 || !m_pPos || m_bytesLeft < 21)
+        return false;
+    const uint8_t encoding = m_pPos[16];
+    const uint32_t length = ReadU32(m_pPos + 17);
+    m_pPos += 21;
+    m_bytesLeft -= 21;
+    if (length > m_bytesLeft || encoding > 3)
+        return false;
+    m_pPos += length;
+    m_bytesLeft -= length;
+    return true;
+}
+
 void CParkFileReader::Close() {
+    m_pView = nullptr;
+    m_pPos = nullptr;
+    m_bytesLeft = 0;
+    m_runCount = 0;
     m_mapping.Close();
     CFile::Close();
 }

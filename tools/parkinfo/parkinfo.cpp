@@ -1,0 +1,65 @@
+// parkinfo FILE...: opens each park as the program does and prints what it read: the format, the map
+// size in tiles, the number of map elements, the packed objects skipped and the ride-vehicle objects
+// in use; or the messages that refused it. A checksum question is answered Yes, so that a park with
+// a damaged checksum is still shown; the question is printed.
+#include <cstdio>
+#include <string>
+
+#include "park/MovakDoc.h"
+#include "platform/mfc/MessageBox.h"
+
+namespace {
+
+std::string EntryName(const uint8_t* entry) {
+    std::string name(reinterpret_cast<const char*>(entry + 4), 8);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+        name.pop_back();
+    return name;
+}
+
+bool Describe(const std::string& path) {
+    std::printf("file %s\n", path.c_str());
+    CMovakDoc doc;
+    if (!doc.OnOpenDocument(path)) {
+        std::printf("refused\n");
+        return false;
+    }
+    std::printf("format %d\n", doc.m_parkFormat);
+    std::printf("map %d\n", doc.m_maxX + 1);
+    const size_t elements = doc.IsSecondGame() ? doc.m_elementCount : CMovakDoc::kSv4ElementsSize / 8;
+    std::printf("elements %zu\n", elements);
+    std::printf("objects %d\n", doc.m_packedObjects);
+    if (doc.IsSecondGame()) {
+        const uint8_t* entries = doc.GetParkImage() + 0x20;
+        for (int slot = 0; slot < 128; ++slot) {
+            const uint8_t* e = entries + 16 * slot;
+            if (e[0] == 0xFF && e[1] == 0xFF && e[2] == 0xFF && e[3] == 0xFF)
+                continue;
+            std::printf("vehicle %d %s\n", slot, EntryName(e).c_str());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+        return 2;
+    }
+    plat::mfc::SetMessageBoxService([](const std::string& text, unsigned type) {
+        const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+        std::printf(question ? "question %s yes\n" : "message %s\n", text.c_str());
+        return question ? IDYES : IDOK;
+    });
+    int refused = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            std::printf("\n");
+        if (!Describe(argv[i]))
+            ++refused;
+    }
+    std::fflush(stdout);
+    return refused ? 1 : 0;
+}
