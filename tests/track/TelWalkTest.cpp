@@ -258,3 +258,45 @@ TEST_F(TelWalk, PieceTypesOfTheOtherGameAreNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged maps: whatever the bytes of the elements, a step of the walk stays inside the tile it
+// searches and the grid (the sanitizer build checks every access).
+TEST(TelWalkDamaged, RandomElementsNeverLeadOutsideTheMap) {
+  theTelCatalogue.BuildCatalogue(true);
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 20; ++round) {
+    TrackMap map(8, 8, round % 2 ? 3 : 0);
+    std::vector<int> ids;
+    for (int i = 0; i < 80; ++i) {
+      TrackPiece p{static_cast<int>(next() % 8), static_cast<int>(next() % 8),
+                   static_cast<int>(next() % 256), static_cast<int>(next() % 4),
+                   static_cast<int>(next() % 256), static_cast<int>(next() % 3 ? 0 : next() % 16),
+                   static_cast<int>(next() % 2), static_cast<int>(next() % 16)};
+      ids.push_back(map.Add(p));
+    }
+    CMovakDoc& doc = map.Build();
+    for (int id : ids) {
+      MapElement* e = map.Element(id);
+      const CTel* tel = theTelCatalogue[e->GetTrackType()];
+      if (!tel) continue;
+      int pos[2] = {static_cast<int>(next() % 160), static_cast<int>(next() % 160)};
+      MapElement* previous = nullptr;
+      CTel* type = nullptr;
+      MapElement* found = tel->FindNextElement(&doc, pos, &previous, e, &type);
+      if (found) {
+        EXPECT_EQ(found->GetType(), MapElement::TYPE_TRACK);
+        EXPECT_EQ(found->GetSequence(), 0);
+        EXPECT_EQ(found->GetRideIndex(), e->GetRideIndex());
+      }
+    }
+  }
+  theTelCatalogue.DeleteAll();
+}
+
+}  // namespace
