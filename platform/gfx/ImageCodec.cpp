@@ -192,30 +192,50 @@ std::vector<uint8_t> CompressDxt1(const uint8_t* bgra, uint32_t width, uint32_t 
         anyTransparent |= transparent[i];
         anyOpaque |= !transparent[i];
       }
-      // Endpoints: the extremes along the axis of largest spread of the opaque texels.
-      int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+      // Endpoints: the extremes of the opaque texels along their principal colour axis.
+      double mean[3] = {0, 0, 0};
+      int opaque = 0;
       for (int i = 0; i < 16; ++i) {
         if (transparent[i]) continue;
+        for (int c = 0; c < 3; ++c) mean[c] += px[i][c];
+        ++opaque;
+      }
+      double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+      if (opaque > 0) {
+        for (double& m : mean) m /= opaque;
+        double cov[3][3] = {};
+        for (int i = 0; i < 16; ++i) {
+          if (transparent[i]) continue;
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) cov[a][b] += (px[i][a] - mean[a]) * (px[i][b] - mean[b]);
+        }
+        double axis[3] = {1, 1, 1};
+        for (int iter = 0; iter < 8; ++iter) {
+          double next[3];
+          for (int a = 0; a < 3; ++a) next[a] = cov[a][0] * axis[0] + cov[a][1] * axis[1] + cov[a][2] * axis[2];
+          const double len = std::sqrt(next[0] * next[0] + next[1] * next[1] + next[2] * next[2]);
+          if (len < 1e-9) break;
+          for (int a = 0; a < 3; ++a) axis[a] = next[a] / len;
+        }
+        double tmin = 0, tmax = 0;
+        for (int i = 0; i < 16; ++i) {
+          if (transparent[i]) continue;
+          double t = 0;
+          for (int c = 0; c < 3; ++c) t += (px[i][c] - mean[c]) * axis[c];
+          tmin = std::min(tmin, t);
+          tmax = std::max(tmax, t);
+        }
         for (int c = 0; c < 3; ++c) {
-          lo[c] = std::min(lo[c], int{px[i][c]});
-          hi[c] = std::max(hi[c], int{px[i][c]});
+          lo[c] = std::clamp(mean[c] + tmin * axis[c], 0.0, 255.0);
+          hi[c] = std::clamp(mean[c] + tmax * axis[c], 0.0, 255.0);
         }
       }
-      int axis = 0;
-      for (int c = 1; c < 3; ++c) {
-        if (hi[c] - lo[c] > hi[axis] - lo[axis]) axis = c;
-      }
-      const uint8_t* minPx = nullptr;
-      const uint8_t* maxPx = nullptr;
-      for (int i = 0; i < 16; ++i) {
-        if (transparent[i]) continue;
-        if (!minPx || px[i][axis] < minPx[axis]) minPx = px[i];
-        if (!maxPx || px[i][axis] > maxPx[axis]) maxPx = px[i];
-      }
+      const int loPx[3] = {int(std::lround(lo[0])), int(std::lround(lo[1])), int(std::lround(lo[2]))};
+      const int hiPx[3] = {int(std::lround(hi[0])), int(std::lround(hi[1])), int(std::lround(hi[2]))};
       uint16_t c0 = 0, c1 = 0;
       if (anyOpaque) {
-        c0 = To565(maxPx[2], maxPx[1], maxPx[0]);
-        c1 = To565(minPx[2], minPx[1], minPx[0]);
+        c0 = To565(hiPx[2], hiPx[1], hiPx[0]);
+        c1 = To565(loPx[2], loPx[1], loPx[0]);
       }
       if (anyTransparent) {
         if (c0 > c1) std::swap(c0, c1);  // three-colour block: c0 <= c1
