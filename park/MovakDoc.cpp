@@ -5,6 +5,7 @@
 #include "park/ParkTables.h"
 #include "platform/mfc/MessageBox.h"
 #include "resources/StringTable.h"
+#include "track/TelCatalogue.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
         return false;
     }
 
-    // The track catalogue is rebuilt here for the park's game (second game when m_parkFormat is 3).
+    // The track piece types of the park's game, before any ride's track is walked.
+    theTelCatalogue.BuildCatalogue(m_parkFormat == 3);
 
     for (int slot = 0; slot < kRideSlots; ++slot) {
         if (m_parkFormat == PARK_FORMAT_RCT1) {

@@ -2,6 +2,12 @@
 
 namespace plat {
 
-std::span<const ResourceEntry> BuiltInResourceTable() { return {}; }
+// Written by tools/mkart at build time.
+extern const ResourceEntry kBuiltInResources[];
+extern const size_t kBuiltInResourceCount;
+
+std::span<const ResourceEntry> BuiltInResourceTable() {
+  return {kBuiltInResources, kBuiltInResourceCount};
+}
 
 }  // namespace plat

@@ -100,6 +100,10 @@ struct TgaCase {
   bool topOrigin;
 };
 
+void PrintTo(const TgaCase& c, std::ostream* os) {
+  *os << c.bits << "-bit" << (c.rle ? " rle" : "") << (c.topOrigin ? " top-first" : "");
+}
+
 class TgaRoundTrip : public ::testing::TestWithParam<TgaCase> {};
 
 TEST_P(TgaRoundTrip, DecodesWhatWasWritten) {
@@ -201,6 +205,8 @@ struct BmpCase {
   BmpSpec spec;
   std::vector<uint32_t> expected;  // ARGB, top row first
 };
+
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpDecode : public ::testing::TestWithParam<BmpCase> {};
 

@@ -64,7 +64,8 @@ TEST_P(TelWalkParks, CompleteCoasterWalksBackToItsStation) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "real parks not found: " << path;
   CMovakDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(path));
-  theTelCatalogue.BuildCatalogue(doc.m_parkFormat == 3);
+  // The open has made the catalogue of the second game.
+  ASSERT_EQ(theTelCatalogue.Count(), 243);
 
   const std::vector<Piece> pieces = RidePieces(doc, GetParam().ride);
   ASSERT_FALSE(pieces.empty());
