@@ -27,7 +27,8 @@ void LoadSv6Area(CMovakDoc& doc, const Bytes& elements, int size) {
     doc.m_maxX = doc.m_maxY = size - 1;
     doc.m_pElementBlock.reset(CMovakApp::AllocBuffer(CMovakDoc::kElementBlockSize));
     ASSERT_LE(elements.size(), CMovakDoc::kElementBlockSize);
-    std::memcpy(doc.m_pElementBlock.get(), elements.data(), elements.size());
+    if (!elements.empty())
+        std::memcpy(doc.m_pElementBlock.get(), elements.data(), elements.size());
     doc.m_elementCount = static_cast<uint32_t>(elements.size() / 8);
 }
 

@@ -50,6 +50,13 @@ Bytes CopyTokens(std::span<const uint8_t> data) {
     const size_t n = data.size();
     size_t i = 0;
     while (i < n) {
+        // Long runs of one byte are the bulk of a park: copy 7 from 1 back without searching.
+        if (i >= 1 && i + 7 <= n && std::all_of(data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 7),
+                                                [&](uint8_t b) { return b == data[i - 1]; })) {
+            tokens.push_back(0xFE);
+            i += 7;
+            continue;
+        }
         size_t bestLen = 0, bestBack = 0;
         for (size_t back = 1; back <= 32 && back <= i; ++back) {
             // back 1 with 8 bytes would be token 0xFF, the literal marker.
@@ -349,7 +356,7 @@ bool WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 
