@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/core/MovakApp.h"
 #include "track/TelClasses.h"
 
 namespace {
@@ -12,18 +13,13 @@ constexpr float kDefaultBoostAcceleration = 22.5f;
 constexpr double kMph = 1.46666;              // ft/s in one mile per hour
 constexpr double kSpeedLimitStep = 3.299985;  // ft/s per half step of a piece's speed setting
 
-TelFloatSettingReader g_reader = nullptr;
-
 // Speed limit of a brake or booster with speed setting k.
 double SpeedLimit(int k) { return (2 * k + 2) * kSpeedLimitStep; }
 
 }  // namespace
 
-void SetTelSettingReader(TelFloatSettingReader reader) { g_reader = reader; }
-
 float TelBoostAcceleration() {
-  if (!g_reader) return kDefaultBoostAcceleration;
-  return g_reader("Physics", "BoostAcceleration", kDefaultBoostAcceleration);
+  return theApp.GetProfileFloat("BoostAcceleration", kDefaultBoostAcceleration, "Physics");
 }
 
 // Slows the train toward the limit, harder the further it has run into the piece; a train running

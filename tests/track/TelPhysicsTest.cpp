@@ -2,28 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "app/core/MovakApp.h"
+#include "tests/app_core/SettingsFolder.h"
 #include "track/TelCatalogue.h"
 #include "track/TelClasses.h"
 
 namespace {
 
-std::string g_boostSetting;
-
-// Reads the stored text the way the profile store does: empty or unreadable gives the default.
-float FakeReader(const char* section, const char* key, float defaultValue) {
-  if (std::string(section) != "Physics" || std::string(key) != "BoostAcceleration") return defaultValue;
-  char* end = nullptr;
-  const float v = std::strtof(g_boostSetting.c_str(), &end);
-  return (g_boostSetting.empty() || *end) ? defaultValue : v;
-}
-
 class TelPhysics : public ::testing::Test {
  protected:
   void SetUp() override { cat.BuildCatalogue(true); }
-  void TearDown() override { SetTelSettingReader(nullptr); }
   double Step(int id, float& v, float dt, float x, int k, float length) {
     return cat[id]->ExtraAcceleration(v, dt, x, k, length);
   }
@@ -55,19 +43,22 @@ TEST_F(TelPhysics, Brake) {
 }
 
 TEST_F(TelPhysics, BoosterWithoutSpeedSettingUsesTheStoredRate) {
-  // Default 22.5 mph/s: 32.99985 ft/s per second, whatever the speed or its sign.
+  SettingsFolder folder;
+  theApp.SetRegistryKey("Quorvane");
+  // Nothing stored: 22.5 mph/s, 32.99985 ft/s per second, whatever the speed or its sign.
   for (float v0 : {-20.0f, 0.0f, 100.0f}) {
     float v = v0;
     EXPECT_NEAR(Step(100, v, 0.1f, 3.0f, 0, 10.0f), 3.299985, 1e-5) << v0;
   }
-  SetTelSettingReader(FakeReader);
-  g_boostSetting = "12.500000";
+  // A stored rate is read on every step.
+  theApp.WriteProfileFloat("BoostAcceleration", 12.5f, "Physics");
   float v = 10.0f;
   EXPECT_NEAR(Step(182, v, 1.0f, 3.0f, 0, 10.0f), 12.5 * 1.46666, 1e-4);
   for (const char* bad : {"", "abc"}) {
-    g_boostSetting = bad;
+    theApp.WriteProfileString("Physics", "BoostAcceleration", bad);
     EXPECT_NEAR(Step(100, v, 1.0f, 3.0f, 0, 10.0f), 32.99985, 1e-4) << '"' << bad << '"';
   }
+  theApp.SetRegistryKey(static_cast<const char*>(nullptr));
 }
 
 TEST_F(TelPhysics, BoosterWithSpeedSetting) {
