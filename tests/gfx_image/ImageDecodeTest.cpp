@@ -240,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {56, 1, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
                  {0x10, 0x20, 0x30, 0x40}, true},
                 {0x40302010}},
+        // 32-bit plain with a V5 header whose masks are left zero: the masks do not count.
+        BmpCase{"rgb32_v5_zero_masks",
+                {124, 1, 1, 32, 0, {0, 0, 0, 0}, {}, {0x10, 0x20, 0x30, 0x40}, true},
+                {0xFF302010}},
         // 16-bit 565 bit fields after a 40-byte header.
         BmpCase{"bitfields16_565",
                 {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0x00, 0xF8, 0x1F, 0x00}, true},
@@ -349,6 +353,10 @@ TEST(Dds, UncompressedMipChainReadsEveryLevel) {
     EXPECT_EQ(img.levels[i].height, src.levels[i].height);
     EXPECT_EQ(img.levels[i].data, src.levels[i].data);
   }
+  // Writers that flag the count only in the caps still get their levels read.
+  std::vector<uint8_t> capsOnly = EncodeDds(src);
+  capsOnly[10] &= ~0x02;  // the flag 0x20000 of the header flags (file offset 8)
+  EXPECT_EQ(MustDecode(capsOnly).levels.size(), 3u);
   ImageInfo info;
   const auto file = EncodeDds(src);
   ASSERT_TRUE(ReadImageInfo(file.data(), file.size(), info));
