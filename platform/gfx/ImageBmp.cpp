@@ -96,7 +96,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   bool core = infoSize == 12;
   if (core) {
     width = r.U16(info + 4);
-    height = static_cast<int16_t>(r.U16(info + 6));
+    height = r.U16(info + 6);  // core headers are always bottom-up
     bitCount = r.U16(info + 10);
   } else {
     width = r.S32(info + 4);
