@@ -29,7 +29,7 @@ DecodedImage MustDecode(const std::vector<uint8_t>& file) {
 }
 
 // A BMP with a 40-byte info header (or the 12-byte core header), built field by field.
-struct BmpSpec {
+struct BmpFields {
   uint32_t infoSize = 40;
   int32_t width = 0, height = 0;
   uint16_t bits = 24;
@@ -40,7 +40,7 @@ struct BmpSpec {
   bool fileHeader = true;
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpFields& s) {
   std::vector<uint8_t> info;
   Put32(info, s.infoSize);
   if (s.infoSize == 12) {
@@ -202,7 +202,7 @@ TEST(Bmp, EightBitPaletteFromWriterAndAsBareResource) {
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpFields fields;
   std::vector<uint32_t> expected;  // ARGB, top row first
 };
 
@@ -212,7 +212,7 @@ class BmpDecode : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpDecode, GivesExpectedTexels) {
   const BmpCase& c = GetParam();
-  const DecodedImage img = MustDecode(MakeBmp(c.spec));
+  const DecodedImage img = MustDecode(MakeBmp(c.fields));
   ASSERT_EQ(img.levels.size(), 1u);
   const ImageLevel& l = img.levels[0];
   ASSERT_EQ(size_t{l.width} * l.height, c.expected.size());
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bmp, LastRowWithoutPaddingIsAccepted) {
   // 1 x 2 24-bit: a full padded bottom row, then the top row's 3 bytes without the pad byte.
-  BmpSpec s{40, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6}, true};
+  BmpFields s{40, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6}, true};
   const DecodedImage img = MustDecode(MakeBmp(s));
   ASSERT_EQ(img.levels.size(), 1u);
   EXPECT_EQ(PixelAt(img.levels[0], 0, 0), 0xFF060504u);
