@@ -1,8 +1,8 @@
 // Fuzzes the park loader. The first input byte picks what the rest is:
 //   0: a first-game saved park, 1: a first-game scenario, 2: a second-game park (each opened by the
 //      document from a file, every checksum question answered Yes so that decoding is reached);
-//   3: a second-game element area walked directly (the next byte is the map size - 1), then every
-//      finder is asked about every tile.
+//   3: a second-game element area walked directly (after a byte of map size - 1 and one of options),
+//      then every finder is asked about every tile.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -39,11 +39,12 @@ void OpenFile(const uint8_t* data, size_t size, int kind) {
 }
 
 void WalkArea(const uint8_t* data, size_t size) {
-    if (size < 1)
+    if (size < 2)
         return;
     const int mapSize = data[0] + 1;
-    ++data;
-    --size;
+    const uint8_t options = data[1];
+    data += 2;
+    size -= 2;
     CMovakDoc doc;
     doc.m_parkFormat = 3;
     doc.m_maxX = doc.m_maxY = mapSize - 1;
@@ -54,8 +55,8 @@ void WalkArea(const uint8_t* data, size_t size) {
         std::memcpy(doc.m_pElementBlock.get(), data, bytes);
     doc.m_elementCount = static_cast<uint32_t>(bytes / 8);
     for (int& v : doc.m_pathObjectMap)
-        v = static_cast<int>(data[0] % 18) - 2;
-    if (!doc.BuildTileGrids(data[0] & 1))
+        v = static_cast<int>(options % 18) - 2;
+    if (!doc.BuildTileGrids(options & 1))
         return;
     for (int y = -1; y <= mapSize; ++y) {
         for (int x = -1; x <= mapSize; ++x) {
