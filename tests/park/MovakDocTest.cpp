@@ -1,7 +1,10 @@
 // The park document's open sequence on synthetic parks of both games: what a loaded document holds,
 // every refusal with its messages, and that every failed open leaves the document empty.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -14,8 +17,6 @@
 using fixture::Bytes;
 
 namespace {
-
-constexpr size_t kSv6RideRecords = 0x27f288;
 
 // A small second-game park: map size 6, a surface on every tile, a path and a track piece, vehicle
 // slots 2 "NEMT" and 5 "AMT1", footpath slot 0 "TARMAC".
@@ -338,7 +339,7 @@ TEST(MovakDoc, Lifecycle) {
     ExpectEmpty(doc, "new");
     ASSERT_TRUE(Open(doc, "a.sv6", fixture::WriteSv6(SmallSv6()), boxes));
     EXPECT_FALSE(doc.OnSaveDocument(::testing::TempDir() + "never-written.sv6"));
-    EXPECT_NE(std::fopen((::testing::TempDir() + "never-written.sv6").c_str(), "rb") != nullptr, true);
+    EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "never-written.sv6"));
     // A first-game park with an unnamed edition after a second-game park reads as the first edition.
     ASSERT_TRUE(Open(doc, "b.sv4", fixture::WriteSv4(fixture::Sv4Image(), {fixture::Edition::Unnamed}), boxes));
     EXPECT_EQ(doc.m_parkFormat, 0);
