@@ -6,7 +6,17 @@
 #include <cstdint>
 #include <string>
 
-class CMovakApp {
+#include "platform/mfc/WinApp.h"
+
+// The full-screen display mode as the "DisplayMode" setting stores it: four 32-bit values.
+struct DisplayModeRecord {
+    uint32_t Width;
+    uint32_t Height;
+    uint32_t RefreshRate;
+    uint32_t Format;  // 23: 16-bit R5G6B5
+};
+
+class CMovakApp : public CWinApp {
 public:
     CMovakApp() = default;
     CMovakApp(const CMovakApp&) = delete;
@@ -22,6 +32,58 @@ public:
     // Shows string stringId with %1 = the runtime library's text for *errorNumber (for errno when
     // errorNumber is null) and %2 = path, in a box with an OK button.
     static void ReportOpenError(unsigned stringId, const std::string& path, const long* errorNumber);
+
+    // The "Options" section in and out. Every option field is overwritten by LoadSettings with its
+    // stored value or its default; SaveSettings writes them all back ("InstallDir" is never written).
+    void LoadSettings();
+    void SaveSettings();
+
+    // Float settings, stored as "%f" strings; section null means "Physics". A value that is absent,
+    // empty or not a number reads as defaultValue.
+    float GetProfileFloat(const char* key, float defaultValue, const char* section = nullptr);
+    void WriteProfileFloat(const char* key, float value, const char* section = nullptr);
+    // Stores the empty string, so that the next read gives its default.
+    void ClearProfileValue(const char* key, const char* section = nullptr);
+
+    std::string GetInstallDir() const { return m_installDir; }
+
+    // Folders recorded at start-up: the "InstallDir" prefix of model and texture files (no separator
+    // is put after it), the current folder without a trailing separator, and the game's folder.
+    std::string m_installDir;
+    std::string m_startDir;
+    std::string m_gameDir;
+
+    // The options of the "Options" section (on/off options hold 0 or 1). Six keys are named
+    // differently from the option that they hold; see LoadSettings.
+    RECT m_frameRect{0, 0, 0, 0};
+    int m_windowed3D = 1;
+    int m_fixTwists = 1;
+    int m_hideCars = 0;
+    int m_oneCarVisible = 0;
+    int m_oneTrainVisible = 0;
+    int m_hideScenery = 0;
+    int m_hidePaths = 0;
+    int m_hidePeople = 0;
+    int m_showFrameTime = 0;
+    int m_highResTextures = 1;
+    int m_imperial = 1;
+    int m_showPhysics = 0;
+    int m_multiSampleType = 0;  // 0 none, else the multisample type 2 to 16
+    int m_defaultAdapter = 0;
+    int m_displayOpts = 16;
+    DisplayModeRecord m_displayMode{640, 480, 0, 23};
+
+    int m_soundReady = 0;       // 1 while the sound engine runs
+    int m_musicVolume = -2000;  // hundredths of a decibel, -4000 to 0
+    int m_muteMusic = 0;
+    int m_sfxVolume = -2000;
+    int m_sfxTrack = 1;
+    int m_sfxLift = 1;
+    int m_sfxPeople = 1;
+    int m_sfxBrakes = 1;
+    int m_anySfx = 1;  // 1 when any of the four sound-effect switches is on
+    int m_noSound = 0;
+    int m_no3D = 0;
 };
 
 // The program's one application object.
