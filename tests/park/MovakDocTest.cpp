@@ -96,6 +96,24 @@ TEST(MovakDoc, OpensASecondGamePark) {
     EXPECT_EQ(doc.GetElementHeight(doc.m_surfaceRows[0][0]), 8);
 }
 
+TEST(MovakDoc, TwistHeightsFollowTheFixTwistsOption) {
+    fixture::Sv6Park park = SmallSv6();
+    fixture::TileMap map = fixture::Sv6Map(6);
+    map.At(4, 4).push_back(fixture::Track(20, 0x36));
+    map.At(4, 5).push_back(fixture::Track(20, 0x75));
+    park.SetMap(map);
+    const int saved = theApp.m_fixTwists;
+    for (int fix : {1, 0}) {
+        theApp.m_fixTwists = fix;
+        fixture::ScriptedMessageBoxes boxes;
+        CMovakDoc doc;
+        ASSERT_TRUE(Open(doc, "twist.sv6", fixture::WriteSv6(park), boxes));
+        EXPECT_EQ(doc.FindElement({4, 4}, MapElement::TYPE_TRACK)->GetBaseHeight(), fix ? 16 : 20);
+        EXPECT_EQ(doc.FindElement({4, 5}, MapElement::TYPE_TRACK)->GetBaseHeight(), 24);
+    }
+    theApp.m_fixTwists = saved;
+}
+
 TEST(MovakDoc, PackedObjectsOfEveryEncodingAreSkipped) {
     fixture::Sv6Park park = SmallSv6();
     for (int encoding = 0; encoding <= 3; ++encoding)
