@@ -59,7 +59,6 @@ class GlDevice final : public BaseDevice {
   std::shared_ptr<bool> contextAlive_;
   std::unique_ptr<GlObjects> gl_;
   bool lastPretransformed_ = false;
-  bool viewportForPretransformed_ = false;
 };
 
 }  // namespace plat::gfx
