@@ -54,14 +54,12 @@ bool Valid(const TgaHeader& h) {
 
 // One pixel of `bytes` bytes to BGRA. 16-bit true colour is A1R5G5B5; its top bit is alpha only
 // when the descriptor declares an attribute bit.
-void ToBgra(const uint8_t* p, const TgaHeader& h, unsigned bits, bool isGrey, bool attrAlpha,
-            uint8_t* dst) {
+void ToBgra(const uint8_t* p, unsigned bits, bool isGrey, bool attrAlpha, uint8_t* dst) {
   if (isGrey) {
     dst[0] = dst[1] = dst[2] = p[0];
     dst[3] = bits == 16 ? p[1] : 255;
     return;
   }
-  (void)h;
   switch (bits) {
     case 15:
     case 16: {
@@ -117,7 +115,7 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out, std::string*
     if (!r.Has(pos, bytes)) return SetError(error, "TGA file is truncated in its colour map");
     map.resize(size_t{h.mapLength} * 4);
     for (size_t i = 0; i < h.mapLength; ++i) {
-      ToBgra(data + pos + i * entryBytes, h, h.mapEntryBits, false, attrAlpha,
+      ToBgra(data + pos + i * entryBytes, h.mapEntryBits, false, attrAlpha,
              &map[i * 4]);
     }
     pos += bytes;
@@ -177,7 +175,7 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out, std::string*
         }
         std::copy(&map[size_t(index) * 4], &map[size_t(index) * 4] + 4, dst);
       } else {
-        ToBgra(p, h, h.pixelBits, grey, attrAlpha, dst);
+        ToBgra(p, h.pixelBits, grey, attrAlpha, dst);
       }
     }
   }

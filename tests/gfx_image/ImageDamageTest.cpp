@@ -114,6 +114,8 @@ struct Corruption {
   std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
+
 class DamagedHeader : public ::testing::TestWithParam<Corruption> {};
 
 TEST_P(DamagedHeader, IsRefused) {

@@ -129,6 +129,8 @@ struct CompressCase {
   uint32_t expected;
 };
 
+void PrintTo(const CompressCase& c, std::ostream* os) { *os << c.name; }
+
 class CompressSolid : public ::testing::TestWithParam<CompressCase> {};
 
 TEST_P(CompressSolid, ExactForRepresentableColours) {
