@@ -177,3 +177,39 @@ TEST_F(CommitTest, ReleaseDropsBuffersAndGroupsOfEveryBatch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommitTest, BuffersFilledDirectlyAreUnlockedByFinish)
+{
+    void* first = batch->CreateVertexBuffer(6, sizeof(SceneVertex));
+    ASSERT_NE(first, nullptr);
+    IDirect3DVertexBuffer8* replaced = batch->m_vertexBuffer;
+    replaced->AddRef();
+    auto* vertices = static_cast<SceneVertex*>(batch->CreateVertexBuffer(4, sizeof(SceneVertex)));
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(replaced->Release(), 0u); // a second creation gives the first buffer back
+    uint16_t* indices = batch->CreateIndexBuffer(6);
+    ASSERT_NE(indices, nullptr);
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = V(float(i), 0, 0);
+    const uint16_t quad[] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indices, quad, sizeof quad);
+    batch->Finish();
+    EXPECT_EQ(batch->m_vertexLock, nullptr);
+    EXPECT_EQ(batch->m_indexLock, nullptr);
+    EXPECT_EQ(batch->m_vertexCount, 4u);
+    EXPECT_EQ(batch->m_indexCount, 6u);
+    EXPECT_EQ(device->CountCalls("CreateVertexBuffer"), 2u);
+}
+
+TEST_F(CommitTest, RefusedDirectBufferGivesNull)
+{
+    device->FailCalls("CreateIndexBuffer", D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(batch->CreateIndexBuffer(6), nullptr);
+    EXPECT_EQ(batch->m_indexBuffer, nullptr);
+    CD3DEnvironment noDevice;
+    EXPECT_EQ(noDevice.NewGeometryBatch()->CreateVertexBuffer(3, sizeof(SceneVertex)), nullptr);
+}
+
+} // namespace
