@@ -267,7 +267,7 @@ bool CMovakDoc::BuildTileGrids(bool fixTwists) {
     // walked but not kept.
     const int width = secondGame ? 256 : m_maxX + 1;
 
-    auto fail = [this] {
+    auto fail = [] {
         AfxMessageBox(IDS_MAP_INCONSISTENT, MB_OK);
         return false;
     };
