@@ -96,7 +96,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   bool core = infoSize == 12;
   if (core) {
     width = r.U16(info + 4);
-    height = static_cast<int16_t>(r.U16(info + 6));
+    height = r.U16(info + 6);  // core headers are always bottom-up
     bitCount = r.U16(info + 10);
   } else {
     width = r.S32(info + 4);
@@ -104,13 +104,16 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string*
     bitCount = r.U16(info + 14);
     compression = r.U32(info + 16);
     colorsUsed = r.U32(info + 32);
-    if (infoSize >= 52) {
+    // Headers past 40 bytes hold the masks themselves; they count only with bit fields (a plain
+    // bitmap's header may leave them zero).
+    const bool bitFields = compression == kBiBitFields || compression == kBiAlphaBitFields;
+    if (infoSize >= 52 && bitFields) {
       masks[0] = r.U32(info + 40);
       masks[1] = r.U32(info + 44);
       masks[2] = r.U32(info + 48);
       haveMasks = true;
+      if (infoSize >= 56) masks[3] = r.U32(info + 52);
     }
-    if (infoSize >= 56) masks[3] = r.U32(info + 52);
   }
   size_t pos = info + infoSize;
   if (!core && infoSize == 40 && (compression == kBiBitFields || compression == kBiAlphaBitFields)) {
@@ -219,8 +222,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   }
   // A plain 32-bit bitmap keeps its fourth byte unused (X8R8G8B8); only bit fields with an alpha
   // mask carry alpha.
-  const bool maskAlpha = (compression == kBiBitFields || compression == kBiAlphaBitFields ||
-                          infoSize >= 56) && masks[3] != 0 && bitCount >= 16;
+  const bool maskAlpha = haveMasks && masks[3] != 0 && bitCount >= 16;
   img.hasAlpha = maskAlpha;
 
   level.data.resize(size_t{w} * h * 4);

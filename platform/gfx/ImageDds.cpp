@@ -17,6 +17,7 @@ constexpr uint32_t kPfAlpha = 0x2;
 constexpr uint32_t kPfFourCC = 0x4;
 constexpr uint32_t kPfRgb = 0x40;
 constexpr uint32_t kPfLuminance = 0x20000;
+constexpr uint32_t kCapsMipMap = 0x400000;
 constexpr uint32_t kCaps2Volume = 0x200000;
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
@@ -64,6 +65,7 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   const uint32_t gMask = r.U32(kHeaderStart + 92);
   const uint32_t bMask = r.U32(kHeaderStart + 96);
   const uint32_t aMask = r.U32(kHeaderStart + 100);
+  const uint32_t caps = r.U32(kHeaderStart + 104);
   const uint32_t caps2 = r.U32(kHeaderStart + 108);
 
   if (headerSize != 124 || pfSize != 32) return SetError(error, "DDS header has a wrong size");
@@ -71,7 +73,8 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   if (caps2 & kCaps2Volume) return SetError(error, "DDS volume textures are not supported");
 
   uint32_t levels = 1;
-  if ((flags & kFlagMipMapCount) && mipCount > 1) {
+  // The count is meant when the header flags it or the caps call the file a mip map.
+  if (((flags & kFlagMipMapCount) || (caps & kCapsMipMap)) && mipCount > 1) {
     levels = std::min(mipCount, FullMipLevelCount(width, height));
   }
 

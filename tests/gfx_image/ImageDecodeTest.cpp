@@ -29,7 +29,7 @@ DecodedImage MustDecode(const std::vector<uint8_t>& file) {
 }
 
 // A BMP with a 40-byte info header (or the 12-byte core header), built field by field.
-struct BmpSpec {
+struct BmpFields {
   uint32_t infoSize = 40;
   int32_t width = 0, height = 0;
   uint16_t bits = 24;
@@ -40,7 +40,7 @@ struct BmpSpec {
   bool fileHeader = true;
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpFields& s) {
   std::vector<uint8_t> info;
   Put32(info, s.infoSize);
   if (s.infoSize == 12) {
@@ -202,7 +202,7 @@ TEST(Bmp, EightBitPaletteFromWriterAndAsBareResource) {
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpFields fields;
   std::vector<uint32_t> expected;  // ARGB, top row first
 };
 
@@ -212,7 +212,7 @@ class BmpDecode : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpDecode, GivesExpectedTexels) {
   const BmpCase& c = GetParam();
-  const DecodedImage img = MustDecode(MakeBmp(c.spec));
+  const DecodedImage img = MustDecode(MakeBmp(c.fields));
   ASSERT_EQ(img.levels.size(), 1u);
   const ImageLevel& l = img.levels[0];
   ASSERT_EQ(size_t{l.width} * l.height, c.expected.size());
@@ -240,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {56, 1, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
                  {0x10, 0x20, 0x30, 0x40}, true},
                 {0x40302010}},
+        // 32-bit plain with a V5 header whose masks are left zero: the masks do not count.
+        BmpCase{"rgb32_v5_zero_masks",
+                {124, 1, 1, 32, 0, {0, 0, 0, 0}, {}, {0x10, 0x20, 0x30, 0x40}, true},
+                {0xFF302010}},
         // 16-bit 565 bit fields after a 40-byte header.
         BmpCase{"bitfields16_565",
                 {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0x00, 0xF8, 0x1F, 0x00}, true},
@@ -267,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bmp, LastRowWithoutPaddingIsAccepted) {
   // 1 x 2 24-bit: a full padded bottom row, then the top row's 3 bytes without the pad byte.
-  BmpSpec s{40, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6}, true};
+  BmpFields s{40, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6}, true};
   const DecodedImage img = MustDecode(MakeBmp(s));
   ASSERT_EQ(img.levels.size(), 1u);
   EXPECT_EQ(PixelAt(img.levels[0], 0, 0), 0xFF060504u);
@@ -349,6 +353,10 @@ TEST(Dds, UncompressedMipChainReadsEveryLevel) {
     EXPECT_EQ(img.levels[i].height, src.levels[i].height);
     EXPECT_EQ(img.levels[i].data, src.levels[i].data);
   }
+  // Writers that flag the count only in the caps still get their levels read.
+  std::vector<uint8_t> capsOnly = EncodeDds(src);
+  capsOnly[10] &= ~0x02;  // the flag 0x20000 of the header flags (file offset 8)
+  EXPECT_EQ(MustDecode(capsOnly).levels.size(), 3u);
   ImageInfo info;
   const auto file = EncodeDds(src);
   ASSERT_TRUE(ReadImageInfo(file.data(), file.size(), info));

@@ -1,11 +1,13 @@
 // parkinfo FILE...: opens each park as the program does and prints what it read: the format, the map
-// size in tiles, the number of map elements, the packed objects skipped and the ride-vehicle objects
-// in use; or the messages that refused it. A checksum question is answered Yes, so that a park with
+// size in tiles, the number of map elements, the packed objects skipped, the ride-vehicle objects
+// in use and, for each ride the program can show, its name in the ride list and its circuit (pieces
+// and whether it closes, or none); or the messages that refused it. A checksum question is answered Yes, so that a park with
 // a damaged checksum is still shown; the question is printed.
 #include <cstdio>
 #include <string>
 
 #include "park/MovakDoc.h"
+#include "park/RideListName.h"
 #include "platform/mfc/MessageBox.h"
 
 namespace {
@@ -37,6 +39,18 @@ bool Describe(const std::string& path) {
                 continue;
             std::printf("vehicle %d %s\n", slot, EntryName(e).c_str());
         }
+    }
+    for (size_t slot = 0; slot < doc.m_rideRecords.size(); ++slot) {
+        const CRideRecord* record = doc.m_rideRecords[slot].get();
+        if (!record)
+            continue;
+        const RideCircuit* circuit = nullptr;
+        for (const auto& c : doc.m_circuits)
+            if (c->m_rideIndex == static_cast<int>(slot))
+                circuit = c.get();
+        std::printf("ride %zu %u %u \"%s\" circuit %d %s\n", slot, record->GetRideType(), record->GetVehicleKind(),
+                    RideListName(doc, *record).c_str(), circuit ? circuit->m_count : 0,
+                    !circuit ? "none" : circuit->m_open ? "open" : "closed");
     }
     return true;
 }
