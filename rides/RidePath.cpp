@@ -194,9 +194,10 @@ void ApplyAltPaths(RideCircuit& circuit, float railOffset, float heightOffset, P
     if (before) {
       before->next = &nodes[0];
       before->length = Distance(before->position, nodes[0].position);
-    } else {
-      head = &nodes[0];
     }
+    // The head moves to the new run when the old run held it: at the start of an open path, and
+    // also on a ring whose first piece is spliced, where the old head would lie off the ring.
+    if (!before || head == s.firstNode) head = &nodes[0];
     if (after) after->prev = &nodes[n - 1];
 
     float run = 0.0f;

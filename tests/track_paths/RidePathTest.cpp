@@ -224,4 +224,22 @@ TEST(RidePath, ReverserRouteReplacesItsPieceWhereverItLies) {
   }
 }
 
+TEST(RidePath, SplicingTheFirstPieceOfARingKeepsTheHeadOnTheRing) {
+  RideCircuit circuit;
+  Fill(circuit, {{211, 112, 72, 2, 20}, {0, 160, 72, 2, 20}, {0, 176, 72, 2, 20}}, false);
+  std::unique_ptr<PathNode[]> block;
+  PathNode* head = ridepath::BuildCircuitPath(circuit, 0.0f, 2.0f, false, block);
+  std::vector<std::unique_ptr<PathNode[]>> spliced;
+  ridepath::ApplyAltPaths(circuit, 0.0f, 2.0f, head, spliced);
+  EXPECT_EQ(head, circuit.m_segments[0].firstNode);
+  const PathNode* n = head;
+  int steps = 0;
+  do {
+    n = n->next;
+    ++steps;
+  } while (n && n != head && steps < 100);
+  EXPECT_EQ(n, head);
+  EXPECT_EQ(steps, 28 + 1 + 1);
+}
+
 }  // namespace
