@@ -122,7 +122,7 @@ PathNode* BuildCircuitPath(RideCircuit& circuit, float railOffset, float heightO
     TrackSegment& s = circuit.m_segments[i];
     int count = -1;
     s.tel->BuildPath(&count, railOffset, alternative, IsUpsideDown(s));
-    total += s.next ? count - 1 : count;
+    total += std::max(0, s.next ? count - 1 : count);
   }
   if (total <= 0) return nullptr;
   block.reset(new PathNode[static_cast<std::size_t>(total)]());
@@ -134,10 +134,11 @@ PathNode* BuildCircuitPath(RideCircuit& circuit, float railOffset, float heightO
     int count = 0;
     std::unique_ptr<PathNode[]> points(
         s.tel->BuildPath(&count, railOffset, alternative, IsUpsideDown(s)));
-    if (!alternative && s.tel->m_fractionsPending)
+    if (points && !alternative && s.tel->m_fractionsPending)
       s.tel->ComputeFractionPoints(points.get(), count);
-    // Never more nodes than the count query reserved for the whole block.
-    int n = s.next ? count - 1 : count;
+    // Never more nodes than the count query reserved for the whole block; a type that builds no
+    // path contributes none.
+    int n = points ? (s.next ? count - 1 : count) : 0;
     n = std::clamp(n, 0, total - used);
     s.nodeCount = n;
     (alternative ? s.firstAltNode : s.firstNode) = n > 0 ? &block[used] : nullptr;
