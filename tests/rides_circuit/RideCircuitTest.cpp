@@ -3,6 +3,8 @@
 // a circuit (and without an endless walk).
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -421,6 +423,74 @@ TEST_F(RideCircuitTest, ABuiltCircuitIsReplacedByTheNextBuildOrEmptiedByClear) {
     EXPECT_EQ(circuit.Clear(), 0);
     ExpectEmpty(circuit);
     EXPECT_EQ(circuit.m_open, 0);
+}
+
+// Dense random tracks on small maps: pieces that lead into each other in any way (several into one,
+// loops that miss the station, pieces of another ride or of unknown types among them). Every build
+// ends, and a circuit that is built is one chain in running order.
+TEST_F(RideCircuitTest, RandomTracksEndWithASoundChainOrNoCircuit) {
+    const int kTypes[] = {0, 0, 1, 1, 2, 3, 4, 6, 9, 10, 12, 15, 16, 17, 42, 43, 52, 54, 99, 123, 130, 66};
+    std::mt19937 random(20261219);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int built = 0, closed = 0;
+    theTelCatalogue.BuildCatalogue(true);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int format = pick(2) ? 3 : 0;
+        CircuitMap map(16, 12, format);
+        // Half the maps hold the oval among the random pieces, whose stations the record may name.
+        const bool oval = pick(2) == 0;
+        if (oval) {
+            for (const OvalPiece& p : kOval)
+                map.Add({p.column, p.row, p.type, p.direction, p.height});
+        }
+        const int elements = oval ? pick(12) : 4 + pick(60);
+        for (int i = 0; i < elements; ++i) {
+            const int column = 3 + pick(12), row = 3 + pick(8);
+            PieceAt p{column, row, kTypes[pick(static_cast<int>(std::size(kTypes)))], pick(4), 2 * (9 + pick(6))};
+            p.sequence = pick(6) == 0 ? 1 + pick(3) : 0;
+            p.ride = pick(8) == 0 ? 1 : 0;
+            map.Add(p);
+        }
+        map.Ride(0).SetMode(pick(3) == 0 ? 2 : pick(2) ? 0 : 0x22).SetStationCount(1 + pick(4));
+        for (int s = 0; s < 4; ++s) {
+            if (oval && pick(2)) {
+                const OvalPiece& p = kOval[pick(kOvalSize)];
+                map.Ride(0).SetStation(s, p.column, p.row, map.Stored(p.height));
+            } else {
+                map.Ride(0).SetStation(s, 3 + pick(12), 3 + pick(8), map.Stored(2 * (9 + pick(6))));
+            }
+        }
+        CMovakDoc& doc = map.Build();
+        RideCircuit circuit;
+        if (!circuit.Build(&doc, 0)) {
+            ExpectEmpty(circuit);
+            continue;
+        }
+        ++built;
+        closed += circuit.m_open == 0;
+        ASSERT_GE(circuit.m_count, 1);
+        ASSERT_EQ(circuit.m_segments.size(), static_cast<size_t>(circuit.m_count) + 1);
+        std::set<const TrackSegment*> seen;
+        const TrackSegment* s = circuit.Segment(0);
+        for (int i = 0; i < circuit.m_count; ++i) {
+            ASSERT_EQ(s, circuit.Segment(i));
+            ASSERT_TRUE(seen.insert(s).second);
+            if (s->next) {
+                ASSERT_EQ(s->next->prev, s);
+            }
+            s = s->next;
+        }
+        EXPECT_EQ(s, circuit.m_open ? nullptr : circuit.Segment(0));
+        EXPECT_EQ(circuit.Segment(0)->prev, circuit.m_open ? nullptr : circuit.Segment(circuit.m_count - 1));
+        ExpectSameSegment(*circuit.Segment(circuit.m_count), *circuit.Segment(0));
+        for (const TrackSegment* st : circuit.m_stations)
+            EXPECT_TRUE(!st || seen.count(st));
+    }
+    // The maps are dense enough that some tracks are built, open and closed.
+    EXPECT_GT(built, 0);
+    EXPECT_GT(closed, 0);
+    EXPECT_LT(closed, built);
 }
 
 }  // namespace
