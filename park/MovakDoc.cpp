@@ -52,11 +52,6 @@ constexpr size_t kSv6PathEntries = 0x29e0;
 constexpr int kRideSlots = 255;
 constexpr size_t kRideRecordSize = 608;
 
-// The "FixTwists" option of the application; the settings join here.
-bool FixTwistsOption() {
-    return true;
-}
-
 }  // namespace
 
 CMovakDoc::CMovakDoc() {
@@ -115,7 +110,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     }
 
     MapObjects();
-    if (!BuildTileGrids(FixTwistsOption())) {
+    if (!BuildTileGrids(theApp.m_fixTwists != 0)) {
         DeleteContents();
         return false;
     }

@@ -141,47 +141,57 @@ inline void ForwardCopy(uint8_t* dst, unsigned back, unsigned len) {
 // otherwise alias it and force it through memory on every byte.
 unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, unsigned count) {
     unsigned pos = 0;
-    bool literalNext = false;
+    bool literalNext = false;  // a 0xff marker ended the previous run
     while (pos < count && in != end) {
         const auto c = static_cast<int8_t>(*in++);
-        const uint8_t* tokens = in;
-        size_t n;
-        uint8_t repeated = 0;
-        const bool repeat = c < 0;
-        if (!repeat) {
-            n = std::min<size_t>(static_cast<size_t>(c) + 1, static_cast<size_t>(end - in));
-            in += n;
-        } else {
+        if (c < 0) {
             if (in == end)
                 break;
-            repeated = *in++;
-            n = static_cast<size_t>(1 - c);
+            const uint8_t token = *in++;
+            size_t n = static_cast<size_t>(1 - c);
             if (literalNext) {
-                out[pos++] = repeated;
+                out[pos++] = token;
                 literalNext = false;
                 --n;
             }
-            if (repeated != 0xFF && n > 0) {
-                // One copy token repeated n times copies (len * n) bytes from the same distance back,
-                // as a single forward copy does.
-                const unsigned back = 32u - (repeated >> 3);
-                if (back > pos)
-                    return 0;
-                const unsigned len = static_cast<unsigned>(std::min<size_t>(((repeated & 7u) + 1u) * n, count - pos));
-                ForwardCopy(out + pos, back, len);
-                pos += len;
+            if (n == 0 || pos >= count)
+                continue;
+            if (token == 0xFF) {
+                // Markers and literal 0xff bytes alternate.
+                const unsigned bytes = static_cast<unsigned>(std::min<size_t>(n / 2, count - pos));
+                std::memset(out + pos, 0xFF, bytes);
+                pos += bytes;
+                literalNext = (n & 1) != 0;
                 continue;
             }
+            // One copy token repeated n times copies (len * n) bytes from the same distance back, as
+            // a single forward copy does.
+            const unsigned back = 32u - (token >> 3);
+            if (back > pos)
+                return 0;
+            const unsigned len = static_cast<unsigned>(std::min<size_t>(((token & 7u) + 1u) * n, count - pos));
+            ForwardCopy(out + pos, back, len);
+            pos += len;
+            continue;
         }
-        for (size_t i = 0; i < n && pos < count; ++i) {
-            const uint8_t t = repeat ? repeated : tokens[i];
-            if (literalNext) {
-                out[pos++] = t;
-                literalNext = false;
-                continue;
-            }
+
+        const size_t n = std::min<size_t>(static_cast<size_t>(c) + 1, static_cast<size_t>(end - in));
+        const uint8_t* tokens = in;
+        in += n;
+        size_t i = 0;
+        if (literalNext && n > 0) {
+            out[pos++] = tokens[0];
+            literalNext = false;
+            i = 1;
+        }
+        for (; i < n && pos < count; ++i) {
+            const uint8_t t = tokens[i];
             if (t == 0xFF) {
-                literalNext = true;
+                if (i + 1 == n) {
+                    literalNext = true;  // its byte opens the next run
+                    break;
+                }
+                out[pos++] = tokens[++i];
                 continue;
             }
             const unsigned back = 32u - (t >> 3);

@@ -1,4 +1,5 @@
-// Opening a large real park (checksum, decode, tile walk) against the floor of reading its bytes once.
+// Opening a large real park (checksum, decode, tile walk, ride records and circuits) against the
+// floor of reading its bytes once, and the circuits alone.
 // Run with --benchmark_repetitions=10 to see the medians.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "park/MovakDoc.h"
+#include "rides/RideCircuit.h"
 #include "platform/mfc/MessageBox.h"
 
 namespace {
@@ -33,6 +35,46 @@ void OpenPark(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * std::filesystem::file_size(kPark));
 }
 
+// The whole open, held to building the circuits of both coasters of the park.
+void OpenParkWithCircuits(benchmark::State& state) {
+    if (!std::filesystem::exists(kPark)) {
+        state.SkipWithError(("no " + kPark).c_str());
+        return;
+    }
+    plat::mfc::SetMessageBoxService([](const std::string&, unsigned) { return IDNO; });
+    for (auto _ : state) {
+        CMovakDoc doc;
+        if (!doc.OnOpenDocument(kPark) || doc.m_circuits.size() != 2) {
+            state.SkipWithError("the park did not open with its two circuits");
+            return;
+        }
+        benchmark::DoNotOptimize(doc.m_circuits.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * std::filesystem::file_size(kPark));
+}
+
+// The circuits alone: every kept ride's circuit built again on the open park.
+void BuildRideCircuits(benchmark::State& state) {
+    if (!std::filesystem::exists(kPark)) {
+        state.SkipWithError(("no " + kPark).c_str());
+        return;
+    }
+    plat::mfc::SetMessageBoxService([](const std::string&, unsigned) { return IDNO; });
+    CMovakDoc doc;
+    if (!doc.OnOpenDocument(kPark)) {
+        state.SkipWithError("the park did not open");
+        return;
+    }
+    for (auto _ : state) {
+        for (size_t slot = 0; slot < doc.m_rideRecords.size(); ++slot) {
+            if (!doc.m_rideRecords[slot])
+                continue;
+            RideCircuit circuit;
+            benchmark::DoNotOptimize(circuit.Build(&doc, static_cast<int>(slot)));
+        }
+    }
+}
+
 // The floor: the file's bytes read once into memory, as `cat FILE > /dev/null` does.
 void ReadFileOnce(benchmark::State& state) {
     if (!std::filesystem::exists(kPark)) {
@@ -53,5 +95,7 @@ void ReadFileOnce(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(OpenPark)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenParkWithCircuits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRideCircuits)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
