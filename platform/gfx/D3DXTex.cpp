@@ -50,8 +50,12 @@ void FillInfo(const DecodedImage& img, D3DXIMAGE_INFO* info) {
   info->ImageFileFormat = D3DXIMAGE_FILEFORMAT(img.fileFormat);
 }
 
+// Paths may come in Windows form: backslashes become slashes and each component is matched
+// without regard to case where the exact name is missing (game files come in any case).
 bool ReadFile(const char* path, std::vector<uint8_t>& out) {
-  return path && plat::ReadWholeFile(std::filesystem::path(path), out);
+  if (!path || !*path) return false;
+  const auto found = plat::FindInstallFile(std::string_view(), path);
+  return found && plat::ReadWholeFile(*found, out);
 }
 
 // The bytes of a resource: by number a bitmap (or an RCDATA of that number), by name an RCDATA
@@ -366,12 +370,14 @@ HRESULT D3DXSaveSurfaceToFile(const char* path, D3DXIMAGE_FILEFORMAT format,
   }
   const auto bmp = plat::gfx::EncodeBmp24(level.data.data(), level.width, level.height,
                                           size_t(level.width) * 4);
-  std::FILE* f = std::fopen(path, "wb");
+  std::string target(path);
+  std::replace(target.begin(), target.end(), '\\', '/');
+  std::FILE* f = std::fopen(target.c_str(), "wb");
   if (!f) return E_FAIL;
   const bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
   const bool closed = std::fclose(f) == 0;
   if (!ok || !closed) {
-    std::remove(path);
+    std::remove(target.c_str());
     return E_FAIL;
   }
   return D3D_OK;

@@ -341,3 +341,24 @@ TEST(D3DXTexture, EveryBuiltInImageLoads) {
   }
   EXPECT_GT(images, 60u);
 }
+
+// Windows-style paths: backslashes and a different case still find the file.
+TEST(D3DXTexture, FilePathsInWindowsFormFindTheFile) {
+  DevicePtr dev(RecordingDevice::Create());
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "qv_gfx_paths" / "Textures";
+  fs::create_directories(dir);
+  const auto file = Dxt1File(4, 4, 0xFF00FF00, false);
+  {
+    std::FILE* f = std::fopen((dir / "Grass.dds").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  const std::string windows = (fs::temp_directory_path() / "qv_gfx_paths").string() + "\\TEXTURES\\grass.DDS";
+  IDirect3DTexture8* tex = nullptr;
+  EXPECT_EQ(D3DXCreateTextureFromFile(dev.get(), windows.c_str(), &tex), D3D_OK);
+  ASSERT_NE(tex, nullptr);
+  tex->Release();
+  fs::remove_all(fs::temp_directory_path() / "qv_gfx_paths");
+}
