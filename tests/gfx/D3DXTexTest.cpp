@@ -362,3 +362,40 @@ TEST(D3DXTexture, FilePathsInWindowsFormFindTheFile) {
   tex->Release();
   fs::remove_all(fs::temp_directory_path() / "qv_gfx_paths");
 }
+
+// DXT3 and DXT5 files keep their format when asked for the file's, and decode to the same texels
+// when asked for A8R8G8B8: texel 0 transparent, the rest opaque red.
+TEST(D3DXTexture, Dxt3AndDxt5KeepTheirFormatOrDecode) {
+  DevicePtr dev(RecordingDevice::Create());
+  const std::vector<uint8_t> colour = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};  // red, indices 0
+  struct Case {
+    plat::gfx::PixelLayout layout;
+    D3DFORMAT format;
+    std::vector<uint8_t> alpha;
+  } const cases[] = {
+      {plat::gfx::PixelLayout::DXT3, D3DFMT_DXT3, {0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {plat::gfx::PixelLayout::DXT5, D3DFMT_DXT5, {0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    plat::gfx::DecodedImage img;
+    img.layout = c.layout;
+    std::vector<uint8_t> block = c.alpha;
+    block.insert(block.end(), colour.begin(), colour.end());
+    img.levels.push_back({4, 4, block});
+    const auto dds = plat::gfx::EncodeDds(img);
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(Load(dev.get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, 0, &tex), D3D_OK);
+    D3DSURFACE_DESC d{};
+    tex->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, c.format);
+    EXPECT_EQ(TexelArgb(tex, 0, 0, 0) >> 24, 0u) << c.format;
+    EXPECT_EQ(TexelArgb(tex, 0, 1, 0), 0xFFFF0000u) << c.format;
+    tex->Release();
+    ASSERT_EQ(Load(dev.get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, 0, &tex), D3D_OK);
+    tex->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(TexelArgb(tex, 0, 0, 0) >> 24, 0u) << c.format;
+    EXPECT_EQ(TexelArgb(tex, 0, 3, 3), 0xFFFF0000u) << c.format;
+    tex->Release();
+  }
+}
