@@ -81,6 +81,11 @@ HRESULT MakeTexture(IDirect3DDevice8* device, DecodedImage& img, UINT width, UIN
   const uint32_t srcW = img.levels[0].width, srcH = img.levels[0].height;
   const UINT w = (width == 0 || width == D3DX_DEFAULT) ? srcW : width;
   const UINT h = (height == 0 || height == D3DX_DEFAULT) ? srcH : height;
+  // A size the device cannot hold fails before any resampling work.
+  D3DCAPS8 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps)) || w > caps.MaxTextureWidth ||
+      h > caps.MaxTextureHeight)
+    return D3DERR_INVALIDCALL;
   const D3DFORMAT fileFormat = FormatOfLayout(img.layout, img.hasAlpha);
   D3DFORMAT target = format == D3DFMT_UNKNOWN ? fileFormat : format;
   const bool fullChain = mipLevels == 0 || mipLevels == D3DX_DEFAULT;

@@ -190,6 +190,9 @@ TEST(D3DXTexture, DamagedFilesGiveErrorsAndNoTexture) {
         << c.name;
   }
   IDirect3DTexture8* tex = nullptr;
+  // A requested size beyond the device's limit fails before any resampling.
+  EXPECT_EQ(Load(dev.get(), dds, 100000, 100000, 1, D3DFMT_A8R8G8B8, 0, &tex), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tex, nullptr);
   EXPECT_EQ(D3DXCreateTextureFromFileInMemory(dev.get(), nullptr, 0, &tex), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTextureFromFile(dev.get(), "/nonexistent/none.dds", &tex), D3DERR_NOTFOUND);
   EXPECT_EQ(tex, nullptr);
