@@ -480,3 +480,33 @@ TEST(FixedFunction, MaterialSourcesPickVertexOrMaterialColours) {
     EXPECT_TRUE(Near(dev.Pixel(8, 8), k.want)) << k.name;
   }
 }
+
+// Specular: a light shining along the view onto a quad facing the camera gives N . H = 1, so the
+// specular colour is added in full when specular is enabled, and nothing otherwise.
+TEST(FixedFunction, SpecularHighlightAddsWhenEnabled) {
+  for (bool enabled : {false, true}) {
+    QV_HEADLESS_DEVICE(dev, 32, 32);
+    SetCamera(dev.get());
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {0.5f, 0.75f, 1.0f, 0};
+    light.Direction = {0, 0, 1};
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, enabled);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {0, 0, 0, 1};
+    m.Specular = {1, 1, 1, 1};
+    m.Power = 8;
+    dev->SetMaterial(&m);
+    dev->SetVertexShader(kLitFvf);
+    LitVertex v[6];
+    FacingQuad(v, 10, 0.01f);
+    for (auto& x : v) x.x *= 5, x.y *= 5;  // covers the centre pixel, corners near the axis
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(LitVertex));
+    dev.Read();
+    const Rgba want = enabled ? Rgba{128, 191, 255, 255} : Rgba{0, 0, 0, 255};
+    EXPECT_TRUE(Near(dev.Pixel(16, 16), want)) << "specular " << enabled;
+  }
+}
