@@ -37,7 +37,7 @@ struct D3DXVECTOR2 {
   float x, y;
 
   D3DXVECTOR2() = default;
-  D3DXVECTOR2(float fx, float fy) : x(fx), y(fy) {}
+  constexpr D3DXVECTOR2(float fx, float fy) : x(fx), y(fy) {}
   explicit D3DXVECTOR2(const float* f) : x(f[0]), y(f[1]) {}
 
   operator float*() { return &x; }
@@ -62,8 +62,8 @@ struct D3DXVECTOR2 {
 
 struct D3DXVECTOR3 : public D3DVECTOR {
   D3DXVECTOR3() = default;
-  D3DXVECTOR3(float fx, float fy, float fz) : D3DVECTOR{fx, fy, fz} {}
-  D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
+  constexpr D3DXVECTOR3(float fx, float fy, float fz) : D3DVECTOR{fx, fy, fz} {}
+  constexpr D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
   explicit D3DXVECTOR3(const float* f) : D3DVECTOR{f[0], f[1], f[2]} {}
 
   operator float*() { return &x; }
@@ -90,7 +90,7 @@ struct D3DXVECTOR4 {
   float x, y, z, w;
 
   D3DXVECTOR4() = default;
-  D3DXVECTOR4(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
+  constexpr D3DXVECTOR4(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
   explicit D3DXVECTOR4(const float* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
 
   operator float*() { return &x; }
@@ -115,12 +115,13 @@ struct D3DXVECTOR4 {
 
 struct D3DXMATRIX : public D3DMATRIX {
   D3DXMATRIX() = default;
-  D3DXMATRIX(const D3DMATRIX& mat) : D3DMATRIX(mat) {}
+  constexpr D3DXMATRIX(const D3DMATRIX& mat) : D3DMATRIX(mat) {}
   explicit D3DXMATRIX(const float* f);
-  D3DXMATRIX(float f11, float f12, float f13, float f14,
-             float f21, float f22, float f23, float f24,
-             float f31, float f32, float f33, float f34,
-             float f41, float f42, float f43, float f44);
+  constexpr D3DXMATRIX(float f11, float f12, float f13, float f14,
+                       float f21, float f22, float f23, float f24,
+                       float f31, float f32, float f33, float f34,
+                       float f41, float f42, float f43, float f44)
+      : D3DMATRIX{{{f11, f12, f13, f14, f21, f22, f23, f24, f31, f32, f33, f34, f41, f42, f43, f44}}} {}
 
   float& operator()(unsigned row, unsigned col) { return m[row][col]; }
   float operator()(unsigned row, unsigned col) const { return m[row][col]; }
@@ -153,7 +154,7 @@ struct D3DXQUATERNION {
   float x, y, z, w;
 
   D3DXQUATERNION() = default;
-  D3DXQUATERNION(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
+  constexpr D3DXQUATERNION(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
   explicit D3DXQUATERNION(const float* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
 
   operator float*() { return &x; }
@@ -184,7 +185,7 @@ struct D3DXPLANE {
   float a, b, c, d;
 
   D3DXPLANE() = default;
-  D3DXPLANE(float fa, float fb, float fc, float fd) : a(fa), b(fb), c(fc), d(fd) {}
+  constexpr D3DXPLANE(float fa, float fb, float fc, float fd) : a(fa), b(fb), c(fc), d(fd) {}
   explicit D3DXPLANE(const float* f) : a(f[0]), b(f[1]), c(f[2]), d(f[3]) {}
 
   operator float*() { return &a; }
@@ -202,7 +203,7 @@ struct D3DXCOLOR {
   float r, g, b, a;
 
   D3DXCOLOR() = default;
-  D3DXCOLOR(float fr, float fg, float fb, float fa) : r(fr), g(fg), b(fb), a(fa) {}
+  constexpr D3DXCOLOR(float fr, float fg, float fb, float fa) : r(fr), g(fg), b(fb), a(fa) {}
   D3DXCOLOR(uint32_t argb);
   operator uint32_t() const;
 
