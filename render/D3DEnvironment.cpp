@@ -97,6 +97,11 @@ CRenderState* CD3DEnvironment::CreateRenderState(int material, int textureSlot)
     const TextureEntry& texture =
         slot > 0 && static_cast<size_t>(slot) < m_textures.size() ? m_textures[static_cast<size_t>(slot)] : none;
     const uint32_t alpha = (texture.alpha != 0 || entry.material.Diffuse.a != 1.0f) ? 1u : 0u;
+    // A station's lamp follows its signal slot, which the train logic switches between the red and
+    // the green lamp while riding.
+    using namespace RenderTables;
+    if (slot >= kFirstSignalSlot && slot < kFirstSignalSlot + kSignalSlotCount)
+        return InternRenderState(std::make_unique<CRenderState>(&entry.material, &m_textures, slot, alpha));
     return InternRenderState(std::make_unique<CRenderState>(&entry.material, texture.texture, alpha));
 }
 

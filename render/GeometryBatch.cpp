@@ -72,8 +72,8 @@ void CGeometryBatch::AppendStripVertex(CPrimitiveGroup& group, const SceneVertex
     ++group.m_primitiveCount;
 }
 
-void CGeometryBatch::AddTriangle(CPrimitiveGroup& group, const SceneVertex& a, const SceneVertex& b,
-                                 const SceneVertex& c, CPointList* points)
+void CGeometryBatch::AddTriangle(CPrimitiveGroup& group, SceneVertex a, SceneVertex b, SceneVertex c,
+                                 CPointList* points)
 {
     if (group.m_primitiveCount == 0) {
         StartGroup(group, a, b, c, points);

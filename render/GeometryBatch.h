@@ -31,9 +31,10 @@ public:
 
     // Adds one triangle to the working group: it continues the group's strip when it shares the
     // strip's last edge with the right winding, otherwise the group is closed and a new one begun.
-    // `points`, when given, collects the positions for the group's culling sphere.
-    void AddTriangle(CPrimitiveGroup& group, const SceneVertex& a, const SceneVertex& b,
-                     const SceneVertex& c, CPointList* points);
+    // `points`, when given, collects the positions for the group's culling sphere. The vertices are
+    // taken by value: they may come from this batch's own pool, which can move as it grows.
+    void AddTriangle(CPrimitiveGroup& group, SceneVertex a, SceneVertex b, SceneVertex c,
+                     CPointList* points);
     // Ends the working group: a group with primitives is copied into the batch (with a sphere made
     // from `points` when it has no bounds yet); the working group is then reset.
     void CloseGroup(CPrimitiveGroup& group, CPointList* points);

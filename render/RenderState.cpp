@@ -1,14 +1,36 @@
 #include "render/RenderState.h"
 
+#include <cstddef>
+
 const D3DMATERIAL8& DefaultMaterial()
 {
     static const D3DMATERIAL8 zero{};
     return zero;
 }
 
+CRenderState::CRenderState(const D3DMATERIAL8* material, const std::vector<TextureEntry>* table, int signalSlot,
+                           uint32_t alpha)
+    : m_material(material), m_texture(nullptr), m_alpha(alpha), m_signalTable(table), m_signalSlot(signalSlot)
+{
+    m_texture = Texture();
+}
+
+IDirect3DTexture8* CRenderState::Texture() const
+{
+    if (!m_signalTable)
+        return m_texture;
+    if (m_signalSlot < 0 || static_cast<std::size_t>(m_signalSlot) >= m_signalTable->size())
+        return nullptr;
+    return (*m_signalTable)[static_cast<std::size_t>(m_signalSlot)].texture;
+}
+
 bool CRenderState::Equals(const CRenderState& other) const
 {
-    return m_material == other.m_material && m_texture == other.m_texture && m_alpha == other.m_alpha;
+    if (m_material != other.m_material || m_alpha != other.m_alpha)
+        return false;
+    if (IsSignal() || other.IsSignal())
+        return m_signalTable == other.m_signalTable && m_signalSlot == other.m_signalSlot;
+    return m_texture == other.m_texture;
 }
 
 HRESULT CRenderState::Apply(IDirect3DDevice8* device, const CRenderState* previous, bool force) const
@@ -25,13 +47,14 @@ HRESULT CRenderState::Apply(IDirect3DDevice8* device, const CRenderState* previo
     if (force || m_material != previous->m_material)
         keep(device->SetMaterial(m_material));
 
-    if (force || m_texture != previous->m_texture) {
-        keep(device->SetTexture(0, m_texture));
-        IDirect3DTexture8* before = previous ? previous->m_texture : nullptr;
+    IDirect3DTexture8* texture = Texture();
+    IDirect3DTexture8* before = previous ? previous->Texture() : nullptr;
+    if (force || texture != before) {
+        keep(device->SetTexture(0, texture));
         // The colour operation only changes between textured and untextured looks.
-        if (m_texture && !before)
+        if (texture && !before)
             keep(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE));
-        else if (!m_texture && before)
+        else if (!texture && before)
             keep(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE));
     }
 

@@ -146,6 +146,23 @@ TEST_F(GeometryBatchTest, StripAppendGrowsThePoolWhenFull)
     EXPECT_TRUE(SamePosition(batch->VertexPool()[9999], e));
 }
 
+TEST_F(GeometryBatchTest, VerticesTakenFromThePoolItselfSurviveItsGrowth)
+{
+    uint32_t first = 0;
+    SceneVertex* corners = batch->AllocVertices(3, first);
+    corners[0] = a;
+    corners[1] = b;
+    corners[2] = c;
+    batch->AllocVertices(9994, first); // 9997 of 10000 used: the next three make the pool grow
+    const SceneVertex* pool = batch->VertexPool();
+    batch->AddTriangle(group, pool[0], pool[1], pool[2], nullptr);
+    ASSERT_EQ(batch->VertexPoolCount(), 10000u);
+    EXPECT_EQ(batch->VertexPoolCapacity(), 20000u);
+    EXPECT_TRUE(SamePosition(batch->VertexPool()[9997], a));
+    EXPECT_TRUE(SamePosition(batch->VertexPool()[9998], b));
+    EXPECT_TRUE(SamePosition(batch->VertexPool()[9999], c));
+}
+
 TEST_F(GeometryBatchTest, ClosingAnEmptyGroupAddsNothingAndDropsItsBounds)
 {
     group.m_bounds = std::make_unique<CSphereBounds>(0.0f, 0.0f, 0.0f, 1.0f);

@@ -106,13 +106,40 @@ TEST_F(RenderStateTest, IndicesOutsideTheTablesAreRefused)
 
 TEST_F(RenderStateTest, AStateKeepsTheTextureItWasMadeWith)
 {
+    env.m_textures[2].texture = texA;
+    CRenderState* state = env.CreateRenderState(5, 2);
+    env.m_textures[2].texture = texB; // a later change of the slot does not reach the state
+    EXPECT_EQ(state->m_texture, texA);
+    EXPECT_EQ(state->Texture(), texA);
+    EXPECT_NE(env.CreateRenderState(5, 2), state);
+    env.m_textures[2].texture = nullptr;
+}
+
+TEST_F(RenderStateTest, StationLampsShowWhatTheirSignalSlotHoldsWhenApplied)
+{
+    // Slot 12 is the red lamp, 13 the green one; stations borrow them in slots 75 and up.
+    env.m_textures[12].texture = texA;
+    env.m_textures[13].texture = texB;
     env.m_textures[75] = env.m_textures[12];
-    env.m_textures[75].texture = texA; // red lamp
-    CRenderState* lamp = env.CreateRenderState(74, 75);
-    env.m_textures[75].texture = texB; // the station turns green
-    EXPECT_EQ(lamp->m_texture, texA);
-    EXPECT_NE(env.CreateRenderState(74, 75), lamp);
-    env.m_textures[75].texture = nullptr;
+    env.m_textures[76] = env.m_textures[12];
+    CRenderState* first = env.CreateRenderState(74, 75);
+    CRenderState* second = env.CreateRenderState(74, 76);
+    EXPECT_NE(first, second); // each station keeps its own lamp
+    EXPECT_EQ(env.CreateRenderState(74, 75), first);
+
+    env.m_textures[75].texture = env.m_textures[13].texture; // the first station turns green
+    device->ClearCalls();
+    first->Apply(device, second, false);
+    EXPECT_EQ(device->CallNames({"SetTexture"}), (std::vector<std::string>{"SetTexture"}));
+    ASSERT_FALSE(device->Calls().empty());
+    EXPECT_EQ(device->Calls()[0].args, (std::vector<uint64_t>{0, Addr(texB)}));
+    EXPECT_EQ(second->Texture(), texA);
+
+    device->ClearCalls();
+    second->Apply(device, first, false);
+    EXPECT_EQ(device->Calls().size(), 1u) << device->Transcript(); // only the texture differs
+    for (int slot : {12, 13, 75, 76})
+        env.m_textures[static_cast<size_t>(slot)] = TextureEntry{};
 }
 
 TEST_F(RenderStateTest, ApplySendsOnlyWhatChanged)
