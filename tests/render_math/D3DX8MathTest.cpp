@@ -362,3 +362,27 @@ TEST(D3DXColor, PacksAndUnpacksArgb) {
   // Out-of-range channels are clamped.
   EXPECT_EQ(uint32_t(D3DXCOLOR(2.0f, -1.0f, 0.5f, 1.0f)), 0xFFFF0080u);
 }
+
+TEST(D3DXQuaternion, SquadSegmentsMeetAtTheirKeysWithMatchingTangents) {
+  const D3DXQUATERNION keys[5] = {AxisAngle(0, 1, 0, 0), AxisAngle(1, 1, 0, 0.6f), AxisAngle(0, 1, 1, 1.3f),
+                                  AxisAngle(1, 0, 1, 1.9f), AxisAngle(1, 2, 3, 2.4f)};
+  D3DXQUATERNION a1, b1, c1, a2, b2, c2;
+  D3DXQuaternionSquadSetup(&a1, &b1, &c1, &keys[0], &keys[1], &keys[2], &keys[3]);
+  D3DXQuaternionSquadSetup(&a2, &b2, &c2, &keys[1], &keys[2], &keys[3], &keys[4]);
+  auto first = [&](float t) { D3DXQUATERNION r; return *D3DXQuaternionSquad(&r, &keys[1], &a1, &b1, &c1, t); };
+  auto second = [&](float t) { D3DXQUATERNION r; return *D3DXQuaternionSquad(&r, &keys[2], &a2, &b2, &c2, t); };
+  EXPECT_TRUE(SameRotation(first(0), keys[1]));
+  EXPECT_TRUE(SameRotation(first(1), keys[2]));
+  EXPECT_TRUE(SameRotation(second(0), keys[2]));
+  // The rate of turn leaving the first segment equals the rate entering the second.
+  const float h = 1e-3f;
+  D3DXQUATERNION end = first(1), before = first(1 - h), start = second(0), after = second(h);
+  if (D3DXQuaternionDot(&end, &start) < 0) {
+    start = -start;
+    after = -after;
+  }
+  const D3DXQUATERNION d1 = (end - before) / h, d2 = (after - start) / h;
+  EXPECT_LT(D3DXQuaternionLength(&d1), 2.0f);
+  const D3DXQUATERNION diff = d1 - d2;
+  EXPECT_LT(D3DXQuaternionLength(&diff), 0.02f) << D3DXQuaternionLength(&d1);
+}
