@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct IDirect3DTexture8;
+class IDirect3DTexture8;
 
 // One slot of the environment's texture table. Scene data and builders name a look by slot number;
 // slot 0 is always empty and means "no texture".
