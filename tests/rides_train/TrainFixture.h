@@ -90,6 +90,27 @@ class Track {
   std::vector<std::unique_ptr<CTel>> tels_;
 };
 
+// Records the cars it is asked to draw (car index), draws nothing.
+class RecordingVehicle : public CVehicle {
+ public:
+  void RenderCar(CD3DEnvironment*, CMeshObject*, const D3DXMATRIX&, int carIndex, int) override {
+    drawn.push_back(carIndex);
+  }
+  std::vector<int> drawn;
+};
+
+// Keeps the last position and velocity a train gave its sound source.
+class RecordingSound : public TrainSoundSource {
+ public:
+  void SetDeferredPositionAndVelocity(const D3DXVECTOR3& p, const D3DXVECTOR3& v) override {
+    position = p;
+    velocity = v;
+    ++calls;
+  }
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f}, velocity{0.0f, 0.0f, 0.0f};
+  int calls = 0;
+};
+
 class TestHost : public TrainHost {
  public:
   TestHost();
@@ -98,6 +119,14 @@ class TestHost : public TrainHost {
   int OneTrainVisible() const override { return oneTrain; }
   int OneCarVisible() const override { return oneCar; }
   CD3DEnvironment* Environment() const override { return environment.get(); }
+  std::unique_ptr<TrainSoundSource> CreateTrainSound(CTrain&) override {
+    if (!sound) return nullptr;
+    auto source = std::make_unique<RecordingSound>();
+    sounds.push_back(source.get());
+    return source;
+  }
+  int sound = 0;
+  std::vector<RecordingSound*> sounds;
 
   float speedFactor = 1.0f;
   int oneTrain = 0;
@@ -135,7 +164,7 @@ struct TestRide {
   Track& track;
   StubRecord record;
   TestHost host;
-  CVehicle vehicle;
+  RecordingVehicle vehicle;
   CRide ride;
   D3DXVECTOR3 camera{0.0f, 0.0f, 0.0f};
   D3DXQUATERNION cameraOrientation{0.0f, 0.0f, 0.0f, 1.0f};
