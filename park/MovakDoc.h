@@ -97,6 +97,10 @@ public:
     int m_rideObjectMap[128];
     int m_pathObjectMap[16];
 
+    // User string index (a ride's custom name) of at most 32 characters, "" for an index outside the
+    // table or without a park.
+    std::string GetUserString(int index) const;
+
     // The ride records (one per ride slot), the ride circuits and the load-time scene tables join
     // this document with the subsystems that build them.
 

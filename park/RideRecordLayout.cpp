@@ -1,0 +1,43 @@
+#include "park/RideRecordLayout.h"
+
+constexpr RideRecordLayout kSv4RideLayout = {
+    .nameId = 0x22,
+    .nameArguments = 0x24,
+    .stationStart = 0x2a,
+    .stationHeight = 0x32,
+    .stationLength = 0x36,
+    .stationEntrance = 0x42,
+    .stationExit = 0x4a,
+    .departFlags = 0x76,
+    .stationCount = 0x77,
+    .trainCount = 0x78,
+    .carsPerTrain = 0x79,
+    .minWaitTime = 0x7e,
+    .operationOption = 0x80,
+    .trackColourMain = 0x16c,
+    .trackColourAdditional = 0x170,
+    .trackColourSupports = 0x174,
+    .musicTrack = 0x178,
+    .liftSpeed = 0,
+};
+
+constexpr RideRecordLayout kSv6RideLayout = {
+    .nameId = 0x4a,
+    .nameArguments = 0x4c,
+    .stationStart = 0x52,
+    .stationHeight = 0x5a,
+    .stationLength = 0x5e,
+    .stationEntrance = 0x6a,
+    .stationExit = 0x72,
+    .departFlags = 0xc6,
+    .stationCount = 0xc7,
+    .trainCount = 0xc8,
+    .carsPerTrain = 0xc9,
+    .minWaitTime = 0xce,
+    .operationOption = 0xd0,
+    .trackColourMain = 0x1bc,
+    .trackColourAdditional = 0x1c0,
+    .trackColourSupports = 0x1c4,
+    .musicTrack = 0x1c8,
+    .liftSpeed = 0x1cd,
+};
