@@ -1,0 +1,816 @@
+// The value types, enumerations and result codes of our Direct3D 8-shaped graphics device.
+//
+// Names and numbers follow Direct3D 8, since saved settings ("DisplayMode", "MultiSampleType") hold
+// them raw and the drawing code is written against them. Everything here is plain data: no GL.
+#pragma once
+
+#include <cstdint>
+
+// D3DVECTOR and D3DMATRIX come with the maths header. Until that header is part of the tree, the
+// two plain layouts are declared here (Direct3D's: x, y, z; and _11.._44 over m[4][4]).
+#if __has_include("platform/gfx/D3DX8Math.h")
+#include "platform/gfx/D3DX8Math.h"
+#else
+struct D3DVECTOR {
+  float x, y, z;
+};
+struct D3DMATRIX {
+  union {
+    struct {
+      float _11, _12, _13, _14;
+      float _21, _22, _23, _24;
+      float _31, _32, _33, _34;
+      float _41, _42, _43, _44;
+    };
+    float m[4][4];
+  };
+};
+#endif
+
+// ---- Basic Windows-style scalar types used by the device interface ------------------------------
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef uint32_t UINT;
+typedef int32_t INT;
+typedef int32_t BOOL;
+typedef uint32_t ULONG;
+typedef int32_t HRESULT;
+typedef float FLOAT;
+typedef DWORD D3DCOLOR;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+#ifndef QV_HAVE_RECT
+#define QV_HAVE_RECT
+struct RECT {
+  int32_t left, top, right, bottom;
+};
+struct POINT {
+  int32_t x, y;
+};
+#endif
+
+namespace plat::gfx {
+class PresentTarget;  // where a device's frames are shown (window, full screen, or nowhere)
+}
+// The device window of the presentation parameters: the target the frames are presented to.
+typedef plat::gfx::PresentTarget* HWND;
+// A display adapter's monitor; compare only for identity (see IDirect3D8::GetAdapterMonitorRect).
+typedef struct HMONITOR__* HMONITOR;
+
+constexpr D3DCOLOR D3DCOLOR_ARGB(unsigned a, unsigned r, unsigned g, unsigned b) {
+  return ((a & 0xFFu) << 24) | ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
+}
+constexpr D3DCOLOR D3DCOLOR_XRGB(unsigned r, unsigned g, unsigned b) {
+  return D3DCOLOR_ARGB(0xFF, r, g, b);
+}
+
+// ---- Result codes ---------------------------------------------------------------------------------
+constexpr HRESULT MakeD3DResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT D3D_OK = 0;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+
+constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = MakeD3DResult(380);
+constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MakeD3DResult(2072);
+constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = MakeD3DResult(2073);
+constexpr HRESULT D3DERR_UNSUPPORTEDCOLORARG = MakeD3DResult(2074);
+constexpr HRESULT D3DERR_UNSUPPORTEDALPHAOPERATION = MakeD3DResult(2075);
+constexpr HRESULT D3DERR_UNSUPPORTEDALPHAARG = MakeD3DResult(2076);
+constexpr HRESULT D3DERR_TOOMANYOPERATIONS = MakeD3DResult(2077);
+constexpr HRESULT D3DERR_CONFLICTINGTEXTUREFILTER = MakeD3DResult(2078);
+constexpr HRESULT D3DERR_UNSUPPORTEDFACTORVALUE = MakeD3DResult(2079);
+constexpr HRESULT D3DERR_CONFLICTINGRENDERSTATE = MakeD3DResult(2081);
+constexpr HRESULT D3DERR_UNSUPPORTEDTEXTUREFILTER = MakeD3DResult(2082);
+constexpr HRESULT D3DERR_CONFLICTINGTEXTUREPALETTE = MakeD3DResult(2086);
+constexpr HRESULT D3DERR_DRIVERINTERNALERROR = MakeD3DResult(2087);
+constexpr HRESULT D3DERR_NOTFOUND = MakeD3DResult(2150);
+constexpr HRESULT D3DERR_MOREDATA = MakeD3DResult(2151);
+constexpr HRESULT D3DERR_DEVICELOST = MakeD3DResult(2152);
+constexpr HRESULT D3DERR_DEVICENOTRESET = MakeD3DResult(2153);
+constexpr HRESULT D3DERR_NOTAVAILABLE = MakeD3DResult(2154);
+constexpr HRESULT D3DERR_INVALIDDEVICE = MakeD3DResult(2155);
+constexpr HRESULT D3DERR_INVALIDCALL = MakeD3DResult(2156);
+constexpr HRESULT D3DERR_DRIVERINVALIDCALL = MakeD3DResult(2157);
+
+constexpr HRESULT D3DXERR_CANNOTMODIFYINDEXBUFFER = MakeD3DResult(2900);
+constexpr HRESULT D3DXERR_INVALIDMESH = MakeD3DResult(2901);
+constexpr HRESULT D3DXERR_CANNOTATTRSORT = MakeD3DResult(2902);
+constexpr HRESULT D3DXERR_SKINNINGNOTSUPPORTED = MakeD3DResult(2903);
+constexpr HRESULT D3DXERR_TOOMANYINFLUENCES = MakeD3DResult(2904);
+constexpr HRESULT D3DXERR_INVALIDDATA = MakeD3DResult(2905);
+constexpr HRESULT D3DXERR_LOADEDMESHASNODATA = MakeD3DResult(2906);
+
+// The symbolic name of a result code ("D3DERR_INVALIDCALL"), for messages such as
+// "Failed to create 3D device - %s". Unknown codes give "Unknown".
+const char* DXGetErrorString8(HRESULT hr);
+
+// ---- Formats ---------------------------------------------------------------------------------------
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
+  return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
+         (uint32_t(uint8_t(d)) << 24);
+}
+
+enum D3DFORMAT : uint32_t {
+  D3DFMT_UNKNOWN = 0,
+  D3DFMT_R8G8B8 = 20,
+  D3DFMT_A8R8G8B8 = 21,
+  D3DFMT_X8R8G8B8 = 22,
+  D3DFMT_R5G6B5 = 23,
+  D3DFMT_X1R5G5B5 = 24,
+  D3DFMT_A1R5G5B5 = 25,
+  D3DFMT_A4R4G4B4 = 26,
+  D3DFMT_R3G3B2 = 27,
+  D3DFMT_A8 = 28,
+  D3DFMT_A8R3G3B2 = 29,
+  D3DFMT_X4R4G4B4 = 30,
+  D3DFMT_A8P8 = 40,
+  D3DFMT_P8 = 41,
+  D3DFMT_L8 = 50,
+  D3DFMT_A8L8 = 51,
+  D3DFMT_A4L4 = 52,
+  D3DFMT_DXT1 = MakeFourCC('D', 'X', 'T', '1'),
+  D3DFMT_DXT2 = MakeFourCC('D', 'X', 'T', '2'),
+  D3DFMT_DXT3 = MakeFourCC('D', 'X', 'T', '3'),
+  D3DFMT_DXT4 = MakeFourCC('D', 'X', 'T', '4'),
+  D3DFMT_DXT5 = MakeFourCC('D', 'X', 'T', '5'),
+  D3DFMT_D16_LOCKABLE = 70,
+  D3DFMT_D32 = 71,
+  D3DFMT_D15S1 = 73,
+  D3DFMT_D24S8 = 75,
+  D3DFMT_D24X8 = 77,
+  D3DFMT_D24X4S4 = 79,
+  D3DFMT_D16 = 80,
+  D3DFMT_VERTEXDATA = 100,
+  D3DFMT_INDEX16 = 101,
+  D3DFMT_INDEX32 = 102,
+  D3DFMT_FORCE_DWORD = 0x7fffffff,
+};
+
+enum D3DPOOL : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
+
+enum D3DRESOURCETYPE : uint32_t {
+  D3DRTYPE_SURFACE = 1,
+  D3DRTYPE_VOLUME = 2,
+  D3DRTYPE_TEXTURE = 3,
+  D3DRTYPE_VOLUMETEXTURE = 4,
+  D3DRTYPE_CUBETEXTURE = 5,
+  D3DRTYPE_VERTEXBUFFER = 6,
+  D3DRTYPE_INDEXBUFFER = 7,
+};
+
+constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
+constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x2;
+constexpr DWORD D3DUSAGE_WRITEONLY = 0x8;
+constexpr DWORD D3DUSAGE_SOFTWAREPROCESSING = 0x10;
+constexpr DWORD D3DUSAGE_DONOTCLIP = 0x20;
+constexpr DWORD D3DUSAGE_POINTS = 0x40;
+constexpr DWORD D3DUSAGE_RTPATCHES = 0x80;
+constexpr DWORD D3DUSAGE_NPATCHES = 0x100;
+constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
+
+constexpr DWORD D3DLOCK_READONLY = 0x10;
+constexpr DWORD D3DLOCK_NOSYSLOCK = 0x800;
+constexpr DWORD D3DLOCK_NOOVERWRITE = 0x1000;
+constexpr DWORD D3DLOCK_DISCARD = 0x2000;
+
+enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
+
+constexpr DWORD D3DCREATE_FPU_PRESERVE = 0x2;
+constexpr DWORD D3DCREATE_MULTITHREADED = 0x4;
+constexpr DWORD D3DCREATE_PUREDEVICE = 0x10;
+constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
+constexpr DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
+constexpr DWORD D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
+
+constexpr UINT D3DADAPTER_DEFAULT = 0;
+constexpr DWORD D3DENUM_NO_WHQL_LEVEL = 0x2;
+
+enum D3DSWAPEFFECT : uint32_t {
+  D3DSWAPEFFECT_DISCARD = 1,
+  D3DSWAPEFFECT_FLIP = 2,
+  D3DSWAPEFFECT_COPY = 3,
+  D3DSWAPEFFECT_COPY_VSYNC = 4,
+};
+
+enum D3DMULTISAMPLE_TYPE : uint32_t {
+  D3DMULTISAMPLE_NONE = 0,
+  D3DMULTISAMPLE_2_SAMPLES = 2,
+  D3DMULTISAMPLE_3_SAMPLES = 3,
+  D3DMULTISAMPLE_4_SAMPLES = 4,
+  D3DMULTISAMPLE_5_SAMPLES = 5,
+  D3DMULTISAMPLE_6_SAMPLES = 6,
+  D3DMULTISAMPLE_7_SAMPLES = 7,
+  D3DMULTISAMPLE_8_SAMPLES = 8,
+  D3DMULTISAMPLE_9_SAMPLES = 9,
+  D3DMULTISAMPLE_10_SAMPLES = 10,
+  D3DMULTISAMPLE_11_SAMPLES = 11,
+  D3DMULTISAMPLE_12_SAMPLES = 12,
+  D3DMULTISAMPLE_13_SAMPLES = 13,
+  D3DMULTISAMPLE_14_SAMPLES = 14,
+  D3DMULTISAMPLE_15_SAMPLES = 15,
+  D3DMULTISAMPLE_16_SAMPLES = 16,
+};
+
+constexpr UINT D3DPRESENT_RATE_DEFAULT = 0;
+constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
+constexpr UINT D3DPRESENT_INTERVAL_ONE = 0x1;
+constexpr UINT D3DPRESENT_INTERVAL_TWO = 0x2;
+constexpr UINT D3DPRESENT_INTERVAL_THREE = 0x4;
+constexpr UINT D3DPRESENT_INTERVAL_FOUR = 0x8;
+constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
+
+enum D3DBACKBUFFER_TYPE : uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
+
+constexpr DWORD D3DCLEAR_TARGET = 0x1;
+constexpr DWORD D3DCLEAR_ZBUFFER = 0x2;
+constexpr DWORD D3DCLEAR_STENCIL = 0x4;
+
+constexpr DWORD D3DCURSOR_IMMEDIATE_UPDATE = 0x1;
+
+enum D3DSTATEBLOCKTYPE : uint32_t {
+  D3DSBT_ALL = 1,
+  D3DSBT_PIXELSTATE = 2,
+  D3DSBT_VERTEXSTATE = 3,
+};
+
+// ---- Primitives and vertex formats -----------------------------------------------------------------
+enum D3DPRIMITIVETYPE : uint32_t {
+  D3DPT_POINTLIST = 1,
+  D3DPT_LINELIST = 2,
+  D3DPT_LINESTRIP = 3,
+  D3DPT_TRIANGLELIST = 4,
+  D3DPT_TRIANGLESTRIP = 5,
+  D3DPT_TRIANGLEFAN = 6,
+};
+
+constexpr DWORD D3DFVF_RESERVED0 = 0x001;
+constexpr DWORD D3DFVF_POSITION_MASK = 0x00E;
+constexpr DWORD D3DFVF_XYZ = 0x002;
+constexpr DWORD D3DFVF_XYZRHW = 0x004;
+constexpr DWORD D3DFVF_XYZB1 = 0x006;
+constexpr DWORD D3DFVF_XYZB2 = 0x008;
+constexpr DWORD D3DFVF_XYZB3 = 0x00A;
+constexpr DWORD D3DFVF_XYZB4 = 0x00C;
+constexpr DWORD D3DFVF_XYZB5 = 0x00E;
+constexpr DWORD D3DFVF_NORMAL = 0x010;
+constexpr DWORD D3DFVF_PSIZE = 0x020;
+constexpr DWORD D3DFVF_DIFFUSE = 0x040;
+constexpr DWORD D3DFVF_SPECULAR = 0x080;
+constexpr DWORD D3DFVF_TEXCOUNT_MASK = 0xF00;
+constexpr DWORD D3DFVF_TEXCOUNT_SHIFT = 8;
+constexpr DWORD D3DFVF_TEX0 = 0x000;
+constexpr DWORD D3DFVF_TEX1 = 0x100;
+constexpr DWORD D3DFVF_TEX2 = 0x200;
+constexpr DWORD D3DFVF_TEX3 = 0x300;
+constexpr DWORD D3DFVF_TEX4 = 0x400;
+constexpr DWORD D3DFVF_TEX5 = 0x500;
+constexpr DWORD D3DFVF_TEX6 = 0x600;
+constexpr DWORD D3DFVF_TEX7 = 0x700;
+constexpr DWORD D3DFVF_TEX8 = 0x800;
+constexpr DWORD D3DFVF_LASTBETA_UBYTE4 = 0x1000;
+
+constexpr DWORD D3DFVF_TEXTUREFORMAT1 = 3;
+constexpr DWORD D3DFVF_TEXTUREFORMAT2 = 0;
+constexpr DWORD D3DFVF_TEXTUREFORMAT3 = 1;
+constexpr DWORD D3DFVF_TEXTUREFORMAT4 = 2;
+constexpr DWORD D3DFVF_TEXCOORDSIZE1(DWORD i) { return D3DFVF_TEXTUREFORMAT1 << (i * 2 + 16); }
+constexpr DWORD D3DFVF_TEXCOORDSIZE2(DWORD) { return D3DFVF_TEXTUREFORMAT2; }
+constexpr DWORD D3DFVF_TEXCOORDSIZE3(DWORD i) { return D3DFVF_TEXTUREFORMAT3 << (i * 2 + 16); }
+constexpr DWORD D3DFVF_TEXCOORDSIZE4(DWORD i) { return D3DFVF_TEXTUREFORMAT4 << (i * 2 + 16); }
+
+// ---- Render states ---------------------------------------------------------------------------------
+enum D3DRENDERSTATETYPE : uint32_t {
+  D3DRS_ZENABLE = 7,
+  D3DRS_FILLMODE = 8,
+  D3DRS_SHADEMODE = 9,
+  D3DRS_LINEPATTERN = 10,
+  D3DRS_ZWRITEENABLE = 14,
+  D3DRS_ALPHATESTENABLE = 15,
+  D3DRS_LASTPIXEL = 16,
+  D3DRS_SRCBLEND = 19,
+  D3DRS_DESTBLEND = 20,
+  D3DRS_CULLMODE = 22,
+  D3DRS_ZFUNC = 23,
+  D3DRS_ALPHAREF = 24,
+  D3DRS_ALPHAFUNC = 25,
+  D3DRS_DITHERENABLE = 26,
+  D3DRS_ALPHABLENDENABLE = 27,
+  D3DRS_FOGENABLE = 28,
+  D3DRS_SPECULARENABLE = 29,
+  D3DRS_ZVISIBLE = 30,
+  D3DRS_FOGCOLOR = 34,
+  D3DRS_FOGTABLEMODE = 35,
+  D3DRS_FOGSTART = 36,
+  D3DRS_FOGEND = 37,
+  D3DRS_FOGDENSITY = 38,
+  D3DRS_EDGEANTIALIAS = 40,
+  D3DRS_ZBIAS = 47,
+  D3DRS_RANGEFOGENABLE = 48,
+  D3DRS_STENCILENABLE = 52,
+  D3DRS_STENCILFAIL = 53,
+  D3DRS_STENCILZFAIL = 54,
+  D3DRS_STENCILPASS = 55,
+  D3DRS_STENCILFUNC = 56,
+  D3DRS_STENCILREF = 57,
+  D3DRS_STENCILMASK = 58,
+  D3DRS_STENCILWRITEMASK = 59,
+  D3DRS_TEXTUREFACTOR = 60,
+  D3DRS_WRAP0 = 128,
+  D3DRS_WRAP1 = 129,
+  D3DRS_WRAP2 = 130,
+  D3DRS_WRAP3 = 131,
+  D3DRS_WRAP4 = 132,
+  D3DRS_WRAP5 = 133,
+  D3DRS_WRAP6 = 134,
+  D3DRS_WRAP7 = 135,
+  D3DRS_CLIPPING = 136,
+  D3DRS_LIGHTING = 137,
+  D3DRS_AMBIENT = 139,
+  D3DRS_FOGVERTEXMODE = 140,
+  D3DRS_COLORVERTEX = 141,
+  D3DRS_LOCALVIEWER = 142,
+  D3DRS_NORMALIZENORMALS = 143,
+  D3DRS_DIFFUSEMATERIALSOURCE = 145,
+  D3DRS_SPECULARMATERIALSOURCE = 146,
+  D3DRS_AMBIENTMATERIALSOURCE = 147,
+  D3DRS_EMISSIVEMATERIALSOURCE = 148,
+  D3DRS_VERTEXBLEND = 151,
+  D3DRS_CLIPPLANEENABLE = 152,
+  D3DRS_SOFTWAREVERTEXPROCESSING = 153,
+  D3DRS_POINTSIZE = 154,
+  D3DRS_POINTSIZE_MIN = 155,
+  D3DRS_POINTSPRITEENABLE = 156,
+  D3DRS_POINTSCALEENABLE = 157,
+  D3DRS_POINTSCALE_A = 158,
+  D3DRS_POINTSCALE_B = 159,
+  D3DRS_POINTSCALE_C = 160,
+  D3DRS_MULTISAMPLEANTIALIAS = 161,
+  D3DRS_MULTISAMPLEMASK = 162,
+  D3DRS_PATCHEDGESTYLE = 163,
+  D3DRS_PATCHSEGMENTS = 164,
+  D3DRS_DEBUGMONITORTOKEN = 165,
+  D3DRS_POINTSIZE_MAX = 166,
+  D3DRS_INDEXEDVERTEXBLENDENABLE = 167,
+  D3DRS_COLORWRITEENABLE = 168,
+  D3DRS_TWEENFACTOR = 170,
+  D3DRS_BLENDOP = 171,
+  D3DRS_POSITIONORDER = 172,
+  D3DRS_NORMALORDER = 173,
+};
+// One past the highest render state number; the size of the render-state table.
+constexpr uint32_t kRenderStateCount = 174;
+
+enum D3DZBUFFERTYPE : uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1, D3DZB_USEW = 2 };
+enum D3DFILLMODE : uint32_t { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
+enum D3DSHADEMODE : uint32_t { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2, D3DSHADE_PHONG = 3 };
+enum D3DCULL : uint32_t { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
+enum D3DCMPFUNC : uint32_t {
+  D3DCMP_NEVER = 1,
+  D3DCMP_LESS = 2,
+  D3DCMP_EQUAL = 3,
+  D3DCMP_LESSEQUAL = 4,
+  D3DCMP_GREATER = 5,
+  D3DCMP_NOTEQUAL = 6,
+  D3DCMP_GREATEREQUAL = 7,
+  D3DCMP_ALWAYS = 8,
+};
+enum D3DBLEND : uint32_t {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+  D3DBLEND_DESTALPHA = 7,
+  D3DBLEND_INVDESTALPHA = 8,
+  D3DBLEND_DESTCOLOR = 9,
+  D3DBLEND_INVDESTCOLOR = 10,
+  D3DBLEND_SRCALPHASAT = 11,
+  D3DBLEND_BOTHSRCALPHA = 12,
+  D3DBLEND_BOTHINVSRCALPHA = 13,
+};
+enum D3DBLENDOP : uint32_t {
+  D3DBLENDOP_ADD = 1,
+  D3DBLENDOP_SUBTRACT = 2,
+  D3DBLENDOP_REVSUBTRACT = 3,
+  D3DBLENDOP_MIN = 4,
+  D3DBLENDOP_MAX = 5,
+};
+enum D3DFOGMODE : uint32_t { D3DFOG_NONE = 0, D3DFOG_EXP = 1, D3DFOG_EXP2 = 2, D3DFOG_LINEAR = 3 };
+enum D3DMATERIALCOLORSOURCE : uint32_t { D3DMCS_MATERIAL = 0, D3DMCS_COLOR1 = 1, D3DMCS_COLOR2 = 2 };
+enum D3DSTENCILOP : uint32_t {
+  D3DSTENCILOP_KEEP = 1,
+  D3DSTENCILOP_ZERO = 2,
+  D3DSTENCILOP_REPLACE = 3,
+  D3DSTENCILOP_INCRSAT = 4,
+  D3DSTENCILOP_DECRSAT = 5,
+  D3DSTENCILOP_INVERT = 6,
+  D3DSTENCILOP_INCR = 7,
+  D3DSTENCILOP_DECR = 8,
+};
+enum D3DVERTEXBLENDFLAGS : uint32_t { D3DVBF_DISABLE = 0 };
+
+constexpr DWORD D3DCOLORWRITEENABLE_RED = 1;
+constexpr DWORD D3DCOLORWRITEENABLE_GREEN = 2;
+constexpr DWORD D3DCOLORWRITEENABLE_BLUE = 4;
+constexpr DWORD D3DCOLORWRITEENABLE_ALPHA = 8;
+
+// ---- Texture stage states ------------------------------------------------------------------------
+enum D3DTEXTURESTAGESTATETYPE : uint32_t {
+  D3DTSS_COLOROP = 1,
+  D3DTSS_COLORARG1 = 2,
+  D3DTSS_COLORARG2 = 3,
+  D3DTSS_ALPHAOP = 4,
+  D3DTSS_ALPHAARG1 = 5,
+  D3DTSS_ALPHAARG2 = 6,
+  D3DTSS_BUMPENVMAT00 = 7,
+  D3DTSS_BUMPENVMAT01 = 8,
+  D3DTSS_BUMPENVMAT10 = 9,
+  D3DTSS_BUMPENVMAT11 = 10,
+  D3DTSS_TEXCOORDINDEX = 11,
+  D3DTSS_ADDRESSU = 13,
+  D3DTSS_ADDRESSV = 14,
+  D3DTSS_BORDERCOLOR = 15,
+  D3DTSS_MAGFILTER = 16,
+  D3DTSS_MINFILTER = 17,
+  D3DTSS_MIPFILTER = 18,
+  D3DTSS_MIPMAPLODBIAS = 19,
+  D3DTSS_MAXMIPLEVEL = 20,
+  D3DTSS_MAXANISOTROPY = 21,
+  D3DTSS_BUMPENVLSCALE = 22,
+  D3DTSS_BUMPENVLOFFSET = 23,
+  D3DTSS_TEXTURETRANSFORMFLAGS = 24,
+  D3DTSS_ADDRESSW = 25,
+  D3DTSS_COLORARG0 = 26,
+  D3DTSS_ALPHAARG0 = 27,
+  D3DTSS_RESULTARG = 28,
+};
+// One past the highest stage state number, and the number of texture stages.
+constexpr uint32_t kStageStateCount = 29;
+constexpr uint32_t kTextureStageCount = 8;
+
+enum D3DTEXTUREOP : uint32_t {
+  D3DTOP_DISABLE = 1,
+  D3DTOP_SELECTARG1 = 2,
+  D3DTOP_SELECTARG2 = 3,
+  D3DTOP_MODULATE = 4,
+  D3DTOP_MODULATE2X = 5,
+  D3DTOP_MODULATE4X = 6,
+  D3DTOP_ADD = 7,
+  D3DTOP_ADDSIGNED = 8,
+  D3DTOP_ADDSIGNED2X = 9,
+  D3DTOP_SUBTRACT = 10,
+  D3DTOP_ADDSMOOTH = 11,
+  D3DTOP_BLENDDIFFUSEALPHA = 12,
+  D3DTOP_BLENDTEXTUREALPHA = 13,
+  D3DTOP_BLENDFACTORALPHA = 14,
+  D3DTOP_BLENDTEXTUREALPHAPM = 15,
+  D3DTOP_BLENDCURRENTALPHA = 16,
+  D3DTOP_PREMODULATE = 17,
+  D3DTOP_MODULATEALPHA_ADDCOLOR = 18,
+  D3DTOP_MODULATECOLOR_ADDALPHA = 19,
+  D3DTOP_MODULATEINVALPHA_ADDCOLOR = 20,
+  D3DTOP_MODULATEINVCOLOR_ADDALPHA = 21,
+  D3DTOP_BUMPENVMAP = 22,
+  D3DTOP_BUMPENVMAPLUMINANCE = 23,
+  D3DTOP_DOTPRODUCT3 = 24,
+  D3DTOP_MULTIPLYADD = 25,
+  D3DTOP_LERP = 26,
+};
+
+constexpr DWORD D3DTA_SELECTMASK = 0x0000000f;
+constexpr DWORD D3DTA_DIFFUSE = 0x00000000;
+constexpr DWORD D3DTA_CURRENT = 0x00000001;
+constexpr DWORD D3DTA_TEXTURE = 0x00000002;
+constexpr DWORD D3DTA_TFACTOR = 0x00000003;
+constexpr DWORD D3DTA_SPECULAR = 0x00000004;
+constexpr DWORD D3DTA_TEMP = 0x00000005;
+constexpr DWORD D3DTA_COMPLEMENT = 0x00000010;
+constexpr DWORD D3DTA_ALPHAREPLICATE = 0x00000020;
+
+enum D3DTEXTUREFILTERTYPE : uint32_t {
+  D3DTEXF_NONE = 0,
+  D3DTEXF_POINT = 1,
+  D3DTEXF_LINEAR = 2,
+  D3DTEXF_ANISOTROPIC = 3,
+  D3DTEXF_FLATCUBIC = 4,
+  D3DTEXF_GAUSSIANCUBIC = 5,
+};
+enum D3DTEXTUREADDRESS : uint32_t {
+  D3DTADDRESS_WRAP = 1,
+  D3DTADDRESS_MIRROR = 2,
+  D3DTADDRESS_CLAMP = 3,
+  D3DTADDRESS_BORDER = 4,
+  D3DTADDRESS_MIRRORONCE = 5,
+};
+enum D3DTEXTURETRANSFORMFLAGS : uint32_t {
+  D3DTTFF_DISABLE = 0,
+  D3DTTFF_COUNT1 = 1,
+  D3DTTFF_COUNT2 = 2,
+  D3DTTFF_COUNT3 = 3,
+  D3DTTFF_COUNT4 = 4,
+  D3DTTFF_PROJECTED = 256,
+};
+constexpr DWORD D3DTSS_TCI_PASSTHRU = 0x00000;
+constexpr DWORD D3DTSS_TCI_CAMERASPACENORMAL = 0x10000;
+constexpr DWORD D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000;
+constexpr DWORD D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000;
+
+// ---- Transforms --------------------------------------------------------------------------------------
+enum D3DTRANSFORMSTATETYPE : uint32_t {
+  D3DTS_VIEW = 2,
+  D3DTS_PROJECTION = 3,
+  D3DTS_TEXTURE0 = 16,
+  D3DTS_TEXTURE1 = 17,
+  D3DTS_TEXTURE2 = 18,
+  D3DTS_TEXTURE3 = 19,
+  D3DTS_TEXTURE4 = 20,
+  D3DTS_TEXTURE5 = 21,
+  D3DTS_TEXTURE6 = 22,
+  D3DTS_TEXTURE7 = 23,
+  D3DTS_WORLD = 256,
+  D3DTS_WORLD1 = 257,
+  D3DTS_WORLD2 = 258,
+  D3DTS_WORLD3 = 259,
+};
+constexpr D3DTRANSFORMSTATETYPE D3DTS_WORLDMATRIX(uint32_t i) {
+  return static_cast<D3DTRANSFORMSTATETYPE>(256 + i);
+}
+
+// ---- Structures ------------------------------------------------------------------------------------
+struct D3DCOLORVALUE {
+  float r, g, b, a;
+};
+
+enum D3DLIGHTTYPE : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+
+struct D3DLIGHT8 {
+  D3DLIGHTTYPE Type;
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Ambient;
+  D3DVECTOR Position;
+  D3DVECTOR Direction;
+  float Range;
+  float Falloff;
+  float Attenuation0;
+  float Attenuation1;
+  float Attenuation2;
+  float Theta;
+  float Phi;
+};
+
+struct D3DMATERIAL8 {
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Ambient;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Emissive;
+  float Power;
+};
+
+struct D3DVIEWPORT8 {
+  DWORD X;
+  DWORD Y;
+  DWORD Width;
+  DWORD Height;
+  float MinZ;
+  float MaxZ;
+};
+
+struct D3DRECT {
+  int32_t x1, y1, x2, y2;
+};
+
+// A display mode; saved raw (16 bytes) as the "DisplayMode" setting.
+struct D3DDISPLAYMODE {
+  UINT Width;
+  UINT Height;
+  UINT RefreshRate;
+  D3DFORMAT Format;
+};
+static_assert(sizeof(D3DDISPLAYMODE) == 16, "D3DDISPLAYMODE is stored raw");
+
+struct D3DPRESENT_PARAMETERS {
+  UINT BackBufferWidth;
+  UINT BackBufferHeight;
+  D3DFORMAT BackBufferFormat;
+  UINT BackBufferCount;
+  D3DMULTISAMPLE_TYPE MultiSampleType;
+  D3DSWAPEFFECT SwapEffect;
+  HWND hDeviceWindow;
+  BOOL Windowed;
+  BOOL EnableAutoDepthStencil;
+  D3DFORMAT AutoDepthStencilFormat;
+  DWORD Flags;
+  UINT FullScreen_RefreshRateInHz;
+  UINT FullScreen_PresentationInterval;
+};
+
+struct D3DADAPTER_IDENTIFIER8 {
+  char Driver[512];
+  char Description[512];
+  DWORD VendorId;
+  DWORD DeviceId;
+  DWORD SubSysId;
+  DWORD Revision;
+  DWORD WHQLLevel;
+};
+
+struct D3DSURFACE_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+  D3DMULTISAMPLE_TYPE MultiSampleType;
+  UINT Width;
+  UINT Height;
+};
+
+struct D3DLOCKED_RECT {
+  INT Pitch;
+  void* pBits;
+};
+
+struct D3DVERTEXBUFFER_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+  DWORD FVF;
+};
+
+struct D3DINDEXBUFFER_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+};
+
+struct D3DCLIPSTATUS8 {
+  DWORD ClipUnion;
+  DWORD ClipIntersection;
+};
+
+// ---- Capabilities ------------------------------------------------------------------------------------
+struct D3DCAPS8 {
+  D3DDEVTYPE DeviceType;
+  UINT AdapterOrdinal;
+  DWORD Caps;
+  DWORD Caps2;
+  DWORD Caps3;
+  DWORD PresentationIntervals;
+  DWORD CursorCaps;
+  DWORD DevCaps;
+  DWORD PrimitiveMiscCaps;
+  DWORD RasterCaps;
+  DWORD ZCmpCaps;
+  DWORD SrcBlendCaps;
+  DWORD DestBlendCaps;
+  DWORD AlphaCmpCaps;
+  DWORD ShadeCaps;
+  DWORD TextureCaps;
+  DWORD TextureFilterCaps;
+  DWORD CubeTextureFilterCaps;
+  DWORD VolumeTextureFilterCaps;
+  DWORD TextureAddressCaps;
+  DWORD VolumeTextureAddressCaps;
+  DWORD LineCaps;
+  DWORD MaxTextureWidth;
+  DWORD MaxTextureHeight;
+  DWORD MaxVolumeExtent;
+  DWORD MaxTextureRepeat;
+  DWORD MaxTextureAspectRatio;
+  DWORD MaxAnisotropy;
+  float MaxVertexW;
+  float GuardBandLeft;
+  float GuardBandTop;
+  float GuardBandRight;
+  float GuardBandBottom;
+  float ExtentsAdjust;
+  DWORD StencilCaps;
+  DWORD FVFCaps;
+  DWORD TextureOpCaps;
+  DWORD MaxTextureBlendStages;
+  DWORD MaxSimultaneousTextures;
+  DWORD VertexProcessingCaps;
+  DWORD MaxActiveLights;
+  DWORD MaxUserClipPlanes;
+  DWORD MaxVertexBlendMatrices;
+  DWORD MaxVertexBlendMatrixIndex;
+  float MaxPointSize;
+  DWORD MaxPrimitiveCount;
+  DWORD MaxVertexIndex;
+  DWORD MaxStreams;
+  DWORD MaxStreamStride;
+  DWORD VertexShaderVersion;
+  DWORD MaxVertexShaderConst;
+  DWORD PixelShaderVersion;
+  float MaxPixelShaderValue;
+};
+
+constexpr DWORD D3DCURSORCAPS_COLOR = 0x1;
+constexpr DWORD D3DCURSORCAPS_LOWRES = 0x2;
+
+constexpr DWORD D3DDEVCAPS_EXECUTESYSTEMMEMORY = 0x10;
+constexpr DWORD D3DDEVCAPS_TLVERTEXSYSTEMMEMORY = 0x40;
+constexpr DWORD D3DDEVCAPS_TEXTUREVIDEOMEMORY = 0x200;
+constexpr DWORD D3DDEVCAPS_DRAWPRIMTLVERTEX = 0x400;
+constexpr DWORD D3DDEVCAPS_CANRENDERAFTERFLIP = 0x800;
+constexpr DWORD D3DDEVCAPS_DRAWPRIMITIVES2 = 0x2000;
+constexpr DWORD D3DDEVCAPS_DRAWPRIMITIVES2EX = 0x8000;
+constexpr DWORD D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x10000;
+constexpr DWORD D3DDEVCAPS_HWRASTERIZATION = 0x80000;
+
+constexpr DWORD D3DPMISCCAPS_MASKZ = 0x2;
+constexpr DWORD D3DPMISCCAPS_CULLNONE = 0x10;
+constexpr DWORD D3DPMISCCAPS_CULLCW = 0x20;
+constexpr DWORD D3DPMISCCAPS_CULLCCW = 0x40;
+constexpr DWORD D3DPMISCCAPS_COLORWRITEENABLE = 0x80;
+constexpr DWORD D3DPMISCCAPS_BLENDOP = 0x800;
+
+constexpr DWORD D3DPRASTERCAPS_DITHER = 0x1;
+constexpr DWORD D3DPRASTERCAPS_ZTEST = 0x10;
+constexpr DWORD D3DPRASTERCAPS_FOGVERTEX = 0x80;
+constexpr DWORD D3DPRASTERCAPS_FOGTABLE = 0x100;
+constexpr DWORD D3DPRASTERCAPS_MIPMAPLODBIAS = 0x2000;
+constexpr DWORD D3DPRASTERCAPS_ZBIAS = 0x4000;
+constexpr DWORD D3DPRASTERCAPS_FOGRANGE = 0x10000;
+constexpr DWORD D3DPRASTERCAPS_WFOG = 0x100000;
+constexpr DWORD D3DPRASTERCAPS_ZFOG = 0x200000;
+
+constexpr DWORD D3DPCMPCAPS_ALL = 0xFF;  // NEVER to ALWAYS
+constexpr DWORD D3DPBLENDCAPS_ALL = 0x1FFF;  // ZERO to BOTHINVSRCALPHA
+
+constexpr DWORD D3DPTEXTURECAPS_PERSPECTIVE = 0x1;
+constexpr DWORD D3DPTEXTURECAPS_POW2 = 0x2;
+constexpr DWORD D3DPTEXTURECAPS_ALPHA = 0x4;
+constexpr DWORD D3DPTEXTURECAPS_MIPMAP = 0x4000;
+
+constexpr DWORD D3DPTFILTERCAPS_MINFPOINT = 0x100;
+constexpr DWORD D3DPTFILTERCAPS_MINFLINEAR = 0x200;
+constexpr DWORD D3DPTFILTERCAPS_MIPFPOINT = 0x10000;
+constexpr DWORD D3DPTFILTERCAPS_MIPFLINEAR = 0x20000;
+constexpr DWORD D3DPTFILTERCAPS_MAGFPOINT = 0x1000000;
+constexpr DWORD D3DPTFILTERCAPS_MAGFLINEAR = 0x2000000;
+
+constexpr DWORD D3DPTADDRESSCAPS_WRAP = 0x1;
+constexpr DWORD D3DPTADDRESSCAPS_MIRROR = 0x2;
+constexpr DWORD D3DPTADDRESSCAPS_CLAMP = 0x4;
+constexpr DWORD D3DPTADDRESSCAPS_BORDER = 0x8;
+
+constexpr DWORD D3DFVFCAPS_TEXCOORDCOUNTMASK = 0xFFFF;
+
+// ---- D3DX texture and surface loading constants -------------------------------------------------
+constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
+constexpr DWORD D3DX_FILTER_NONE = 1;
+constexpr DWORD D3DX_FILTER_POINT = 2;
+constexpr DWORD D3DX_FILTER_LINEAR = 3;
+constexpr DWORD D3DX_FILTER_TRIANGLE = 4;
+constexpr DWORD D3DX_FILTER_BOX = 5;
+constexpr DWORD D3DX_FILTER_MIRROR_U = 0x10000;
+constexpr DWORD D3DX_FILTER_MIRROR_V = 0x20000;
+constexpr DWORD D3DX_FILTER_MIRROR_W = 0x40000;
+constexpr DWORD D3DX_FILTER_MIRROR = 0x70000;
+constexpr DWORD D3DX_FILTER_DITHER = 0x80000;
+
+enum D3DXIMAGE_FILEFORMAT : uint32_t {
+  D3DXIFF_BMP = 0,
+  D3DXIFF_JPG = 1,
+  D3DXIFF_TGA = 2,
+  D3DXIFF_PNG = 3,
+  D3DXIFF_DDS = 4,
+  D3DXIFF_PPM = 5,
+  D3DXIFF_DIB = 6,
+};
+
+struct D3DXIMAGE_INFO {
+  UINT Width;
+  UINT Height;
+  UINT Depth;
+  UINT MipLevels;
+  D3DFORMAT Format;
+  D3DRESOURCETYPE ResourceType;
+  D3DXIMAGE_FILEFORMAT ImageFileFormat;
+};
+
+struct PALETTEENTRY {
+  BYTE peRed, peGreen, peBlue, peFlags;
+};

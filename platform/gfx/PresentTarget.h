@@ -1,0 +1,37 @@
+// Where a device's finished frames go: a window, a full-screen window, or nowhere (headless).
+#pragma once
+
+#include <cstdint>
+
+namespace plat::gfx {
+
+class PresentTarget {
+ public:
+  virtual ~PresentTarget() = default;
+  // The drawable size in pixels, used for a windowed back buffer of size 0.
+  virtual uint32_t Width() const = 0;
+  virtual uint32_t Height() const = 0;
+  // True while the target cannot show frames (a full-screen window that lost the focus).
+  virtual bool IsLost() const { return false; }
+};
+
+// A target of a fixed size that shows nothing: headless runs and tests.
+class HeadlessTarget final : public PresentTarget {
+ public:
+  HeadlessTarget(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+  uint32_t Width() const override { return width_; }
+  uint32_t Height() const override { return height_; }
+  bool IsLost() const override { return lost_; }
+  void SetLost(bool lost) { lost_ = lost; }
+  void Resize(uint32_t width, uint32_t height) {
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  uint32_t width_;
+  uint32_t height_;
+  bool lost_ = false;
+};
+
+}  // namespace plat::gfx

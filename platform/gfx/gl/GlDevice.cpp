@@ -1,0 +1,996 @@
+#include "platform/gfx/gl/GlDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/gl/EglContext.h"
+#include "platform/gfx/gl/FixedFunctionShaders.h"
+
+namespace plat::gfx {
+
+namespace {
+
+float AsFloat(DWORD d) {
+  float f;
+  std::memcpy(&f, &d, 4);
+  return f;
+}
+
+void ColourOf(D3DCOLOR c, float out[4]) {
+  out[0] = float((c >> 16) & 0xFF) / 255.0f;
+  out[1] = float((c >> 8) & 0xFF) / 255.0f;
+  out[2] = float(c & 0xFF) / 255.0f;
+  out[3] = float(c >> 24) / 255.0f;
+}
+
+// GL names of a resource, deleted with it while the device's context lives.
+class GlName final : public GpuObject {
+ public:
+  enum Kind { kTexture, kBuffer };
+  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, EglContext* context)
+      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context) {}
+  ~GlName() override {
+    if (!*alive_ || !context_->MakeCurrent()) return;
+    if (kind_ == kTexture)
+      glDeleteTextures(1, &name_);
+    else
+      glDeleteBuffers(1, &name_);
+  }
+  GLuint Name() const { return name_; }
+
+ private:
+  Kind kind_;
+  GLuint name_;
+  std::shared_ptr<bool> alive_;
+  EglContext* context_;
+};
+
+GLenum BlendFactor(DWORD b) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum CompareFunc(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum StencilOp(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum AddressMode(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
+  switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+// Whether a stage operation reads its first and second arguments.
+bool ReadsArg1(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
+bool ReadsArg2(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
+bool ReadsTexture(DWORD op, DWORD a1, DWORD a2) {
+  if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
+  return (ReadsArg1(op) && (a1 & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
+         (ReadsArg2(op) && (a2 & D3DTA_SELECTMASK) == D3DTA_TEXTURE);
+}
+
+// The inverse transpose of a matrix's upper 3 x 3 (row-vector convention), for normals. A
+// singular matrix gives its own upper 3 x 3, so normals never become NaN.
+void NormalMatrix(const D3DMATRIX& m, float out[9]) {
+  const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31,
+              h = m._32, i = m._33;
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  const float det = a * A + b * B + c * C;
+  if (std::fabs(det) < 1e-20f) {
+    const float copy[9] = {a, b, c, d, e, f, g, h, i};
+    // Column-major upload of the transpose of the row-vector matrix: GLSL sees N * n = n * M.
+    std::memcpy(out, copy, sizeof copy);
+    return;
+  }
+  const float inv = 1.0f / det;
+  // Inverse (row-major) entries.
+  const float r[9] = {A * inv, -(b * i - c * h) * inv, (b * f - c * e) * inv,
+                      B * inv, (a * i - c * g) * inv,  -(a * f - c * d) * inv,
+                      C * inv, -(a * h - b * g) * inv, (a * e - b * d) * inv};
+  // Normals transform as n' = n * (M^-1)^T. With row-major storage read column-major by GL,
+  // GLSL's N * n equals n * stored; so store (M^-1)^T row-major: its rows are r's columns.
+  const float t[9] = {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  std::memcpy(out, t, sizeof t);
+}
+
+}  // namespace
+
+struct GlObjects {
+  GLuint program = 0, vao = 0, streamVbo = 0, streamIbo = 0;
+  GLuint samplers[kShaderStages] = {};
+  GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
+  GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
+  GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
+  GLint samples = 0;
+  int depthBits = 24;
+  // Cache of the vertex input last specified.
+  GLuint inputBuffer = 0;
+  DWORD inputFvf = 0;
+  UINT inputStride = 0;
+  DWORD inputCoordSets[kShaderStages] = {};
+  bool inputValid = false;
+  GLuint boundElements = 0;
+  // Uniform locations.
+  struct {
+    GLint pretransformed, targetSize, worldView, projection, normalMatrix, hasNormal, hasDiffuse,
+        hasSpecular, hasPointSize, lighting, specularEnable, localViewer, normalize, colorVertex,
+        diffuseSource, ambientSource, specularSource, emissiveSource, matDiffuse, matAmbient,
+        matSpecular, matEmissive, matPower, globalAmbient, lightCount, lightType, lightDiffuse,
+        lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot,
+        texTransform, texMatrix, texComponents, fogVertexMode, rangeFog, fogStart, fogEnd,
+        fogDensity, pointSize, tex[kShaderStages], stageCount, colorOp, colorArg1, colorArg2,
+        alphaOp, alphaArg1, alphaArg2, texProjected, textureFactor, specularAdd, fogMode,
+        fogTableMode, fogColor, alphaTest, alphaFunc, alphaRef;
+  } u{};
+};
+
+namespace {
+
+GLuint CompileShader(GLenum type, const char* source, std::string* error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+    if (error) *error = std::string("shader compilation failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GlDevice* GlDevice::Create(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+                           const D3DCAPS8& caps, const D3DDISPLAYMODE& mode, std::string* error) {
+  if (!context || !context->MakeCurrent()) {
+    if (error) *error = "no OpenGL context";
+    return nullptr;
+  }
+  auto* device = new GlDevice(std::move(context), pp, caps, mode);
+  if (!device->Init(error)) {
+    device->Release();
+    return nullptr;
+  }
+  return device;
+}
+
+GlDevice::GlDevice(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+                   const D3DCAPS8& caps, const D3DDISPLAYMODE& mode)
+    : BaseDevice(pp, caps, mode),
+      context_(std::move(context)),
+      contextAlive_(std::make_shared<bool>(true)),
+      gl_(std::make_unique<GlObjects>()) {}
+
+GlDevice::~GlDevice() {
+  if (context_ && context_->MakeCurrent()) {
+    DeleteFramebuffers();
+    if (gl_->program) glDeleteProgram(gl_->program);
+    if (gl_->vao) glDeleteVertexArrays(1, &gl_->vao);
+    glDeleteBuffers(1, &gl_->streamVbo);
+    glDeleteBuffers(1, &gl_->streamIbo);
+    glDeleteSamplers(kShaderStages, gl_->samplers);
+  }
+  // Resources that outlive the device keep their memory and no longer touch GL. The state's
+  // references are released by the base class; their GL names go with the context.
+  *contextAlive_ = false;
+}
+
+bool GlDevice::Init(std::string* error) {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, kFixedFunctionVertexShader, error);
+  if (!vs) return false;
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFixedFunctionFragmentShader, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return false;
+  }
+  gl_->program = p;
+  glUseProgram(p);
+  auto& u = gl_->u;
+  auto loc = [&](const char* name) { return glGetUniformLocation(p, name); };
+  u.pretransformed = loc("uPretransformed");
+  u.targetSize = loc("uTargetSize");
+  u.worldView = loc("uWorldView");
+  u.projection = loc("uProjection");
+  u.normalMatrix = loc("uNormalMatrix");
+  u.hasNormal = loc("uHasNormal");
+  u.hasDiffuse = loc("uHasDiffuse");
+  u.hasSpecular = loc("uHasSpecular");
+  u.hasPointSize = loc("uHasPointSize");
+  u.lighting = loc("uLighting");
+  u.specularEnable = loc("uSpecularEnable");
+  u.localViewer = loc("uLocalViewer");
+  u.normalize = loc("uNormalize");
+  u.colorVertex = loc("uColorVertex");
+  u.diffuseSource = loc("uDiffuseSource");
+  u.ambientSource = loc("uAmbientSource");
+  u.specularSource = loc("uSpecularSource");
+  u.emissiveSource = loc("uEmissiveSource");
+  u.matDiffuse = loc("uMatDiffuse");
+  u.matAmbient = loc("uMatAmbient");
+  u.matSpecular = loc("uMatSpecular");
+  u.matEmissive = loc("uMatEmissive");
+  u.matPower = loc("uMatPower");
+  u.globalAmbient = loc("uGlobalAmbient");
+  u.lightCount = loc("uLightCount");
+  u.lightType = loc("uLightType");
+  u.lightDiffuse = loc("uLightDiffuse");
+  u.lightSpecular = loc("uLightSpecular");
+  u.lightAmbient = loc("uLightAmbient");
+  u.lightPosition = loc("uLightPosition");
+  u.lightDirection = loc("uLightDirection");
+  u.lightAttenuation = loc("uLightAttenuation");
+  u.lightSpot = loc("uLightSpot");
+  u.texTransform = loc("uTexTransform");
+  u.texMatrix = loc("uTexMatrix");
+  u.texComponents = loc("uTexComponents");
+  u.fogVertexMode = loc("uFogVertexMode");
+  u.rangeFog = loc("uRangeFog");
+  u.fogStart = loc("uFogStart");
+  u.fogEnd = loc("uFogEnd");
+  u.fogDensity = loc("uFogDensity");
+  u.pointSize = loc("uPointSize");
+  const char* texNames[kShaderStages] = {"uTex0", "uTex1", "uTex2", "uTex3"};
+  for (int s = 0; s < kShaderStages; ++s) {
+    u.tex[s] = loc(texNames[s]);
+    glUniform1i(u.tex[s], s);
+  }
+  u.stageCount = loc("uStageCount");
+  u.colorOp = loc("uColorOp");
+  u.colorArg1 = loc("uColorArg1");
+  u.colorArg2 = loc("uColorArg2");
+  u.alphaOp = loc("uAlphaOp");
+  u.alphaArg1 = loc("uAlphaArg1");
+  u.alphaArg2 = loc("uAlphaArg2");
+  u.texProjected = loc("uTexProjected");
+  u.textureFactor = loc("uTextureFactor");
+  u.specularAdd = loc("uSpecularAdd");
+  u.fogMode = loc("uFogMode");
+  u.fogTableMode = loc("uFogTableMode");
+  u.fogColor = loc("uFogColor");
+  u.alphaTest = loc("uAlphaTest");
+  u.alphaFunc = loc("uAlphaFunc");
+  u.alphaRef = loc("uAlphaRef");
+
+  glGenVertexArrays(1, &gl_->vao);
+  glBindVertexArray(gl_->vao);
+  glGenBuffers(1, &gl_->streamVbo);
+  glGenBuffers(1, &gl_->streamIbo);
+  glGenSamplers(kShaderStages, gl_->samplers);
+  for (int s = 0; s < kShaderStages; ++s) glBindSampler(GLuint(s), gl_->samplers[s]);
+  glDisable(GL_DITHER);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (!MakeFramebuffers(error)) return false;
+  MarkDirty(kDirtyAll);
+  return glGetError() == GL_NO_ERROR || true;
+}
+
+bool GlDevice::MakeFramebuffers(std::string* error) {
+  const GLsizei w = GLsizei(BackBufferWidth()), h = GLsizei(BackBufferHeight());
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const D3DMULTISAMPLE_TYPE ms = PresentParameters().MultiSampleType;
+  gl_->samples = (ms >= 2 && GLint(ms) <= maxSamples) ? GLint(ms) : 0;
+  const D3DFORMAT df = PresentParameters().AutoDepthStencilFormat;
+  const bool wantDepth = PresentParameters().EnableAutoDepthStencil != 0;
+  const GLenum depthFormat = df == D3DFMT_D16 ? GL_DEPTH_COMPONENT16
+                             : (df == D3DFMT_D24S8 || df == D3DFMT_D24X4S4 || df == D3DFMT_D15S1)
+                                 ? GL_DEPTH24_STENCIL8
+                                 : GL_DEPTH_COMPONENT24;
+  gl_->depthBits = depthFormat == GL_DEPTH_COMPONENT16 ? 16 : 24;
+
+  glGenFramebuffers(1, &gl_->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  glGenRenderbuffers(1, &gl_->colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl_->colour);
+  if (gl_->samples)
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, gl_->samples, GL_RGBA8, w, h);
+  else
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl_->colour);
+  if (wantDepth) {
+    glGenRenderbuffers(1, &gl_->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl_->depth);
+    if (gl_->samples)
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, gl_->samples, depthFormat, w, h);
+    else
+      glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                 : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, gl_->depth);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (error) *error = "the back buffer cannot be made";
+    return false;
+  }
+  auto single = [&](GLuint& fbo, GLuint& rb) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  };
+  if ((gl_->samples && !single(gl_->resolveFbo, gl_->resolveColour)) ||
+      !single(gl_->frontFbo, gl_->frontColour)) {
+    if (error) *error = "the presentation buffers cannot be made";
+    return false;
+  }
+  // The front buffer starts black.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  MarkDirty(kDirtyViewport | kDirtyRender);
+  return true;
+}
+
+void GlDevice::DeleteFramebuffers() {
+  GLuint fbos[] = {gl_->fbo, gl_->resolveFbo, gl_->frontFbo};
+  GLuint rbs[] = {gl_->colour, gl_->depth, gl_->resolveColour, gl_->frontColour};
+  glDeleteFramebuffers(3, fbos);
+  glDeleteRenderbuffers(4, rbs);
+  gl_->fbo = gl_->resolveFbo = gl_->frontFbo = 0;
+  gl_->colour = gl_->depth = gl_->resolveColour = gl_->frontColour = 0;
+}
+
+// ---- state -----------------------------------------------------------------------------------------
+
+void GlDevice::ApplyRenderStates() {
+  const auto& rs = state_.renderStates;
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && gl_->depth) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    glEnable(GL_BLEND);
+    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    if (src == D3DBLEND_BOTHSRCALPHA) src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
+    if (src == D3DBLEND_BOTHINVSRCALPHA) src = D3DBLEND_INVSRCALPHA, dst = D3DBLEND_SRCALPHA;
+    glBlendFunc(BlendFactor(src), BlendFactor(dst));
+    switch (rs[D3DRS_BLENDOP]) {
+      case D3DBLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
+      case D3DBLENDOP_REVSUBTRACT: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
+      case D3DBLENDOP_MIN: glBlendEquation(GL_MIN); break;
+      case D3DBLENDOP_MAX: glBlendEquation(GL_MAX); break;
+      default: glBlendEquation(GL_FUNC_ADD); break;
+    }
+  } else {
+    glDisable(GL_BLEND);
+  }
+  // The apparent winding is the same in both APIs (both put +y at the top of the picture), so
+  // culling counter-clockwise triangles keeps the clockwise ones as front faces.
+  switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_NONE:
+      glDisable(GL_CULL_FACE);
+      break;
+    case D3DCULL_CW:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+      break;
+    default:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      glCullFace(GL_BACK);
+      break;
+  }
+  const DWORD fill = rs[D3DRS_FILLMODE];
+  glPolygonMode(GL_FRONT_AND_BACK,
+                fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  // One depth-bias step is one unit of a 16-bit depth buffer; a higher bias draws nearer.
+  const DWORD bias = rs[D3DRS_ZBIAS];
+  if (bias) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_POLYGON_OFFSET_POINT);
+    glPolygonOffset(0.0f, -float(bias) * float(1 << (gl_->depthBits - 16)));
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glDisable(GL_POLYGON_OFFSET_POINT);
+  }
+  if (rs[D3DRS_STENCILENABLE]) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]),
+                  rs[D3DRS_STENCILMASK]);
+    glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
+                StencilOp(rs[D3DRS_STENCILPASS]));
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  const DWORD cw = rs[D3DRS_COLORWRITEENABLE];
+  glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
+              cw & 8 ? GL_TRUE : GL_FALSE);
+  if (gl_->samples) {
+    if (rs[D3DRS_MULTISAMPLEANTIALIAS])
+      glEnable(GL_MULTISAMPLE);
+    else
+      glDisable(GL_MULTISAMPLE);
+  }
+}
+
+unsigned GlDevice::TextureName(Texture* t) {
+  auto* obj = static_cast<GlName*>(t->core.gpu.get());
+  if (obj && obj->version == t->core.version) return obj->Name();
+  GLuint name = obj ? obj->Name() : 0;
+  if (!obj) {
+    glGenTextures(1, &name);
+    t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get());
+    obj = static_cast<GlName*>(t->core.gpu.get());
+  }
+  glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage samples from
+  glBindTexture(GL_TEXTURE_2D, name);
+  const auto& levels = t->Levels();
+  std::vector<uint8_t> bgra;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const auto& l = levels[i];
+    bgra.assign(size_t(l.width) * l.height * 4, 0);
+    LevelToBgra8(t->Format(), l.data.data(), l.data.size(), l.width, l.height, bgra.data());
+    glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  obj->version = t->core.version;
+  return name;
+}
+
+unsigned GlDevice::BufferName(VertexBuffer* vb) {
+  auto* obj = static_cast<GlName*>(vb->core.gpu.get());
+  if (obj && obj->version == vb->core.version) return obj->Name();
+  GLuint name = obj ? obj->Name() : 0;
+  if (!obj) {
+    glGenBuffers(1, &name);
+    vb->core.gpu = std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get());
+    obj = static_cast<GlName*>(vb->core.gpu.get());
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, name);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb->Data().size()), vb->Data().data(),
+               (vb->Usage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  obj->version = vb->core.version;
+  return name;
+}
+
+unsigned GlDevice::BufferName(IndexBuffer* ib) {
+  auto* obj = static_cast<GlName*>(ib->core.gpu.get());
+  if (obj && obj->version == ib->core.version) return obj->Name();
+  GLuint name = obj ? obj->Name() : 0;
+  if (!obj) {
+    glGenBuffers(1, &name);
+    ib->core.gpu = std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get());
+    obj = static_cast<GlName*>(ib->core.gpu.get());
+  }
+  // The element binding belongs to the vertex array; bind, upload and remember it.
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+  gl_->boundElements = name;
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ib->Data().size()), ib->Data().data(),
+               (ib->Usage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  obj->version = ib->core.version;
+  return name;
+}
+
+void GlDevice::ApplyTextures(uint32_t) {
+  for (int s = 0; s < kShaderStages; ++s) {
+    auto* t = dynamic_cast<Texture*>(state_.textures[size_t(s)]);
+    const GLuint name = t ? TextureName(t) : 0;
+    glActiveTexture(GLenum(GL_TEXTURE0 + s));
+    glBindTexture(GL_TEXTURE_2D, name);
+    const auto& st = state_.stageStates[size_t(s)];
+    const GLuint sampler = gl_->samplers[s];
+    const bool magLinear = st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
+    const bool minLinear = st[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+    const DWORD mip = st[D3DTSS_MIPFILTER];
+    const bool hasMips = t && t->Levels().size() > 1;
+    GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip != D3DTEXF_NONE && hasMips) {
+      if (mip == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      else
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(st[D3DTSS_ADDRESSU])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(st[D3DTSS_ADDRESSV])));
+    float border[4];
+    ColourOf(st[D3DTSS_BORDERCOLOR], border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DTSS_MIPMAPLODBIAS]));
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(st[D3DTSS_MAXMIPLEVEL]));
+  }
+}
+
+void GlDevice::ApplyUniforms(uint32_t dirty, bool pre) {
+  const auto& u = gl_->u;
+  const auto& rs = state_.renderStates;
+  const DWORD fvf = state_.fvf;
+  glUniform1i(u.pretransformed, pre);
+  glUniform2f(u.targetSize, float(BackBufferWidth()), float(BackBufferHeight()));
+  glUniform1i(u.hasNormal, (fvf & D3DFVF_NORMAL) != 0);
+  glUniform1i(u.hasDiffuse, (fvf & D3DFVF_DIFFUSE) != 0);
+  glUniform1i(u.hasSpecular, (fvf & D3DFVF_SPECULAR) != 0);
+  glUniform1i(u.hasPointSize, (fvf & D3DFVF_PSIZE) != 0);
+
+  const D3DMATRIX& world = state_.transforms[size_t(TransformSlot(D3DTS_WORLD))];
+  const D3DMATRIX& view = state_.transforms[size_t(TransformSlot(D3DTS_VIEW))];
+  if (dirty & (kDirtyTransforms | kDirtyLights)) {
+    const D3DMATRIX wv = MultiplyMatrices(world, view);
+    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv._11);
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE,
+                       &state_.transforms[size_t(TransformSlot(D3DTS_PROJECTION))]._11);
+    float nm[9];
+    NormalMatrix(wv, nm);
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
+    for (int s = 0; s < kShaderStages; ++s)
+      glUniformMatrix4fv(u.texMatrix + s, 1, GL_FALSE,
+                         &state_.transforms[size_t(TransformSlot(
+                              D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + uint32_t(s))))]._11);
+  }
+
+  glUniform1i(u.lighting, rs[D3DRS_LIGHTING] != 0);
+  glUniform1i(u.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
+  glUniform1i(u.localViewer, rs[D3DRS_LOCALVIEWER] != 0);
+  glUniform1i(u.normalize, rs[D3DRS_NORMALIZENORMALS] != 0);
+  glUniform1i(u.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
+  glUniform1i(u.diffuseSource, GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
+  glUniform1i(u.ambientSource, GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
+  glUniform1i(u.specularSource, GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
+  glUniform1i(u.emissiveSource, GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
+  const D3DMATERIAL8& m = state_.material;
+  glUniform4fv(u.matDiffuse, 1, &m.Diffuse.r);
+  glUniform4fv(u.matAmbient, 1, &m.Ambient.r);
+  glUniform4fv(u.matSpecular, 1, &m.Specular.r);
+  glUniform4fv(u.matEmissive, 1, &m.Emissive.r);
+  glUniform1f(u.matPower, m.Power);
+  float ambient[4];
+  ColourOf(rs[D3DRS_AMBIENT], ambient);
+  glUniform4fv(u.globalAmbient, 1, ambient);
+
+  if (dirty & (kDirtyLights | kDirtyTransforms)) {
+    int n = 0;
+    GLint type[kShaderLights];
+    float dif[kShaderLights][4], spe[kShaderLights][4], amb[kShaderLights][4];
+    float pos[kShaderLights][3], dir[kShaderLights][3], att[kShaderLights][4],
+        spot[kShaderLights][3];
+    for (const auto& [index, slot] : state_.lights) {
+      if (!slot.enabled || n >= kShaderLights) continue;
+      const D3DLIGHT8& l = slot.light;
+      type[n] = GLint(l.Type);
+      std::memcpy(dif[n], &l.Diffuse, 16);
+      std::memcpy(spe[n], &l.Specular, 16);
+      std::memcpy(amb[n], &l.Ambient, 16);
+      // Lights are given in world space; the program lights in view space.
+      const auto& v = view;
+      const D3DVECTOR p = l.Position, d = l.Direction;
+      pos[n][0] = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
+      pos[n][1] = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
+      pos[n][2] = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
+      float dx = d.x * v._11 + d.y * v._21 + d.z * v._31;
+      float dy = d.x * v._12 + d.y * v._22 + d.z * v._32;
+      float dz = d.x * v._13 + d.y * v._23 + d.z * v._33;
+      const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (len > 0) dx /= len, dy /= len, dz /= len;
+      dir[n][0] = dx, dir[n][1] = dy, dir[n][2] = dz;
+      att[n][0] = l.Type == D3DLIGHT_DIRECTIONAL ? 1e30f : l.Range;
+      att[n][1] = l.Attenuation0, att[n][2] = l.Attenuation1, att[n][3] = l.Attenuation2;
+      spot[n][0] = std::cos(l.Theta / 2), spot[n][1] = std::cos(l.Phi / 2), spot[n][2] = l.Falloff;
+      ++n;
+    }
+    glUniform1i(u.lightCount, n);
+    if (n) {
+      glUniform1iv(u.lightType, n, type);
+      glUniform4fv(u.lightDiffuse, n, &dif[0][0]);
+      glUniform4fv(u.lightSpecular, n, &spe[0][0]);
+      glUniform4fv(u.lightAmbient, n, &amb[0][0]);
+      glUniform3fv(u.lightPosition, n, &pos[0][0]);
+      glUniform3fv(u.lightDirection, n, &dir[0][0]);
+      glUniform4fv(u.lightAttenuation, n, &att[0][0]);
+      glUniform3fv(u.lightSpot, n, &spot[0][0]);
+    }
+  }
+
+  // Texture stages. A stage whose operation reads a texture that is not there passes the
+  // previous result on (at stage 0, the diffuse colour), for colour and alpha separately.
+  GLint colorOp[kShaderStages], colorArg1[kShaderStages], colorArg2[kShaderStages];
+  GLint alphaOp[kShaderStages], alphaArg1[kShaderStages], alphaArg2[kShaderStages];
+  GLint texTransform[kShaderStages], texComponents[kShaderStages], texProjected[kShaderStages];
+  int stages = 0;
+  const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  for (int s = 0; s < kShaderStages; ++s) {
+    const auto& st = state_.stageStates[size_t(s)];
+    const bool hasTexture = state_.textures[size_t(s)] != nullptr;
+    DWORD cop = st[D3DTSS_COLOROP], c1 = st[D3DTSS_COLORARG1], c2 = st[D3DTSS_COLORARG2];
+    DWORD aop = st[D3DTSS_ALPHAOP], a1 = st[D3DTSS_ALPHAARG1], a2 = st[D3DTSS_ALPHAARG2];
+    if (stages == s && cop != D3DTOP_DISABLE) stages = s + 1;
+    if (!hasTexture && ReadsTexture(cop, c1, c2)) cop = D3DTOP_SELECTARG1, c1 = D3DTA_CURRENT;
+    if (!hasTexture && ReadsTexture(aop, a1, a2)) aop = D3DTOP_SELECTARG1, a1 = D3DTA_CURRENT;
+    colorOp[s] = GLint(cop), colorArg1[s] = GLint(c1), colorArg2[s] = GLint(c2);
+    alphaOp[s] = GLint(aop), alphaArg1[s] = GLint(a1), alphaArg2[s] = GLint(a2);
+    const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
+    texTransform[s] = pre ? 0 : GLint(flags);
+    const UINT set = st[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    GLint comps = 2;
+    if (set < sets) {
+      switch ((fvf >> (16 + 2 * set)) & 3) {
+        case D3DFVF_TEXTUREFORMAT1: comps = 1; break;
+        case D3DFVF_TEXTUREFORMAT3: comps = 3; break;
+        case D3DFVF_TEXTUREFORMAT4: comps = 4; break;
+        default: comps = 2; break;
+      }
+    }
+    texComponents[s] = comps;
+    const GLint count = GLint(flags & 0xFF);
+    texProjected[s] = (flags & D3DTTFF_PROJECTED) ? (count ? count : comps) : 0;
+  }
+  glUniform1i(u.stageCount, stages);
+  glUniform1iv(u.colorOp, kShaderStages, colorOp);
+  glUniform1iv(u.colorArg1, kShaderStages, colorArg1);
+  glUniform1iv(u.colorArg2, kShaderStages, colorArg2);
+  glUniform1iv(u.alphaOp, kShaderStages, alphaOp);
+  glUniform1iv(u.alphaArg1, kShaderStages, alphaArg1);
+  glUniform1iv(u.alphaArg2, kShaderStages, alphaArg2);
+  glUniform1iv(u.texTransform, kShaderStages, texTransform);
+  glUniform1iv(u.texComponents, kShaderStages, texComponents);
+  glUniform1iv(u.texProjected, kShaderStages, texProjected);
+  float tf[4];
+  ColourOf(rs[D3DRS_TEXTUREFACTOR], tf);
+  glUniform4fv(u.textureFactor, 1, tf);
+  glUniform1i(u.specularAdd, rs[D3DRS_SPECULARENABLE] != 0);
+
+  // Fog: table fog when a table mode is set, else vertex fog when a vertex mode is set (and the
+  // vertices are not pretransformed), else the factor in the specular alpha.
+  const bool fog = rs[D3DRS_FOGENABLE] != 0;
+  const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
+  glUniform1i(u.fogMode, !fog ? 0 : table != D3DFOG_NONE ? 2 : 1);
+  glUniform1i(u.fogTableMode, GLint(table));
+  glUniform1i(u.fogVertexMode, (fog && table == D3DFOG_NONE) ? GLint(vertex) : 0);
+  glUniform1i(u.rangeFog, rs[D3DRS_RANGEFOGENABLE] != 0);
+  glUniform1f(u.fogStart, AsFloat(rs[D3DRS_FOGSTART]));
+  glUniform1f(u.fogEnd, AsFloat(rs[D3DRS_FOGEND]));
+  glUniform1f(u.fogDensity, AsFloat(rs[D3DRS_FOGDENSITY]));
+  float fc[4];
+  ColourOf(rs[D3DRS_FOGCOLOR], fc);
+  glUniform4fv(u.fogColor, 1, fc);
+  glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
+  glUniform1i(u.alphaFunc, GLint(rs[D3DRS_ALPHAFUNC]));
+  glUniform1i(u.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+  const float ps = AsFloat(rs[D3DRS_POINTSIZE]);
+  glUniform1f(u.pointSize, std::clamp(ps, 1.0f, caps_.MaxPointSize));
+}
+
+void GlDevice::ApplyState(bool pre) {
+  uint32_t dirty = TakeDirty();
+  if (pre != lastPretransformed_) dirty |= kDirtyViewport | kDirtyStages;
+  lastPretransformed_ = pre;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  glUseProgram(gl_->program);
+  glBindVertexArray(gl_->vao);
+  if (dirty & kDirtyRender) ApplyRenderStates();
+  if (dirty & kDirtyViewport) {
+    // Pretransformed vertices are in pixels of the whole target, whatever the viewport.
+    const D3DVIEWPORT8& vp = state_.viewport;
+    const GLint H = GLint(BackBufferHeight());
+    if (pre) {
+      glViewport(0, 0, GLsizei(BackBufferWidth()), H);
+      glDepthRange(0.0, 1.0);
+    } else {
+      glViewport(GLint(vp.X), H - GLint(vp.Y) - GLint(vp.Height), GLsizei(vp.Width),
+                 GLsizei(vp.Height));
+      glDepthRange(vp.MinZ, vp.MaxZ);
+    }
+  }
+  ApplyTextures(dirty);  // cheap when nothing changed; picks up new texture contents
+  if (dirty) ApplyUniforms(dirty, pre);
+}
+
+void GlDevice::SetupVertexInput(const DrawRequest& r, unsigned buffer, size_t baseOffset) {
+  const DWORD fvf = state_.fvf;
+  DWORD coordSets[kShaderStages];
+  for (int s = 0; s < kShaderStages; ++s)
+    coordSets[s] = state_.stageStates[size_t(s)][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+  if (gl_->inputValid && gl_->inputBuffer == buffer && gl_->inputFvf == fvf &&
+      gl_->inputStride == r.stride && baseOffset == 0 &&
+      std::equal(coordSets, coordSets + kShaderStages, gl_->inputCoordSets))
+    return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei stride = GLsizei(r.stride);
+  size_t off = baseOffset;
+  auto at = [](size_t o) { return reinterpret_cast<const void*>(o); };
+  const DWORD position = fvf & D3DFVF_POSITION_MASK;
+  glEnableVertexAttribArray(kAttrPosition);
+  if (position == D3DFVF_XYZRHW) {
+    glVertexAttribPointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, stride, at(off));
+    off += 16;
+  } else {
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, at(off));
+    off += 12;
+    if (position >= D3DFVF_XYZB1) off += 4 * ((position - D3DFVF_XYZ) / 2);
+  }
+  auto optional = [&](GLuint loc, bool present, GLint size, GLenum type, GLboolean norm,
+                      size_t bytes, const float* fallback) {
+    if (present) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, size, type, norm, stride, at(off));
+      off += bytes;
+    } else {
+      glDisableVertexAttribArray(loc);
+      glVertexAttrib4fv(loc, fallback);
+    }
+  };
+  static const float zero[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 1}, one[4] = {1, 0, 0, 1};
+  optional(kAttrNormal, fvf & D3DFVF_NORMAL, 3, GL_FLOAT, GL_FALSE, 12, zero);
+  optional(kAttrPointSize, fvf & D3DFVF_PSIZE, 1, GL_FLOAT, GL_FALSE, 4, one);
+  // D3DCOLOR is B, G, R, A in memory: GL's BGRA size reads it as such.
+  optional(kAttrDiffuse, fvf & D3DFVF_DIFFUSE, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4, white);
+  optional(kAttrSpecular, fvf & D3DFVF_SPECULAR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4, zero);
+  const UINT sets = std::min<UINT>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+  size_t setOffset[8] = {};
+  GLint setSize[8] = {};
+  for (UINT i = 0; i < sets; ++i) {
+    switch ((fvf >> (16 + 2 * i)) & 3) {
+      case D3DFVF_TEXTUREFORMAT1: setSize[i] = 1; break;
+      case D3DFVF_TEXTUREFORMAT3: setSize[i] = 3; break;
+      case D3DFVF_TEXTUREFORMAT4: setSize[i] = 4; break;
+      default: setSize[i] = 2; break;
+    }
+    setOffset[i] = off;
+    off += size_t(setSize[i]) * 4;
+  }
+  static const float texDefault[4] = {0, 0, 0, 1};
+  for (int s = 0; s < kShaderStages; ++s) {
+    const GLuint loc = GLuint(kAttrTex0 + s);
+    const DWORD set = coordSets[s];
+    if (set < sets) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, setSize[set], GL_FLOAT, GL_FALSE, stride, at(setOffset[set]));
+    } else {
+      glDisableVertexAttribArray(loc);
+      glVertexAttrib4fv(loc, texDefault);
+    }
+  }
+  gl_->inputValid = baseOffset == 0;
+  gl_->inputBuffer = buffer;
+  gl_->inputFvf = fvf;
+  gl_->inputStride = r.stride;
+  std::copy(coordSets, coordSets + kShaderStages, gl_->inputCoordSets);
+}
+
+// ---- operations -------------------------------------------------------------------------------------
+
+HRESULT GlDevice::DoDraw(const DrawRequest& r) {
+  if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  const bool pre = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  ApplyState(pre);
+  const GLenum mode = PrimitiveMode(r.type);
+  if (r.vertexBuffer) {
+    SetupVertexInput(r, BufferName(r.vertexBuffer), 0);
+    if (r.indexed) {
+      const GLuint ib = BufferName(r.indexBuffer);
+      if (gl_->boundElements != ib) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib);
+        gl_->boundElements = ib;
+      }
+      glDrawElementsBaseVertex(mode, GLsizei(r.elementCount),
+                               r.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(size_t(r.startIndex) * r.indexSize),
+                               r.baseVertex);
+    } else {
+      glDrawArrays(mode, GLint(r.startVertex), GLsizei(r.elementCount));
+    }
+  } else {
+    // Caller memory: stream it through the device's own buffers.
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.verticesSize), r.vertices, GL_STREAM_DRAW);
+    gl_->inputValid = false;
+    SetupVertexInput(r, gl_->streamVbo, 0);
+    gl_->inputValid = false;
+    if (r.indexed) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->streamIbo);
+      gl_->boundElements = gl_->streamIbo;
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(r.elementCount) * r.indexSize),
+                   r.indices, GL_STREAM_DRAW);
+      glDrawElements(mode, GLsizei(r.elementCount),
+                     r.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    } else {
+      glDrawArrays(mode, 0, GLsizei(r.elementCount));
+    }
+  }
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                          DWORD stencil) {
+  if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float c[4];
+    ColourOf(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if ((flags & D3DCLEAR_ZBUFFER) && gl_->depth) {
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if ((flags & D3DCLEAR_STENCIL) && gl_->depth) {
+    glClearStencil(GLint(stencil));
+    glStencilMask(0xFFFFFFFFu);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  // Clears stay within the viewport, and within each rectangle when some are given.
+  const D3DVIEWPORT8& vp = state_.viewport;
+  const int64_t H = BackBufferHeight();
+  glEnable(GL_SCISSOR_TEST);
+  auto clearRect = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    x1 = std::max<int64_t>(x1, vp.X), y1 = std::max<int64_t>(y1, vp.Y);
+    x2 = std::min<int64_t>(x2, int64_t(vp.X) + vp.Width);
+    y2 = std::min<int64_t>(y2, int64_t(vp.Y) + vp.Height);
+    if (x2 <= x1 || y2 <= y1) return;
+    glScissor(GLint(x1), GLint(H - y2), GLsizei(x2 - x1), GLsizei(y2 - y1));
+    glClear(mask);
+  };
+  if (count == 0)
+    clearRect(0, 0, BackBufferWidth(), H);
+  else
+    for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  glDisable(GL_SCISSOR_TEST);
+  MarkDirty(kDirtyRender);  // the masks changed above
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DoPresent() {
+  if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->frontFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  glFlush();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {
+  if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  DeleteFramebuffers();
+  gl_->inputValid = false;
+  gl_->boundElements = 0;
+  // The new parameters are already in force: build the buffers for them.
+  std::string error;
+  return MakeFramebuffers(&error) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+void GlDevice::ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra) {
+  const UINT w = BackBufferWidth(), h = BackBufferHeight();
+  std::vector<uint8_t> rows(size_t(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  // GL gives the bottom row first; surfaces are top row first.
+  bgra.resize(rows.size());
+  const size_t pitch = size_t(w) * 4;
+  const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
+  for (UINT y = 0; y < h; ++y) {
+    uint8_t* dst = &bgra[size_t(y) * pitch];
+    std::memcpy(dst, &rows[size_t(h - 1 - y) * pitch], pitch);
+    if (opaque)
+      for (size_t i = 3; i < pitch; i += 4) dst[i] = 0xFF;
+  }
+}
+
+bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
+  if (!context_->MakeCurrent() || !gl_->fbo) return false;
+  GLuint source = gl_->fbo;
+  if (gl_->samples) {
+    const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->resolveFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    source = gl_->resolveFbo;
+  }
+  ReadFramebuffer(source, bgra);
+  return true;
+}
+
+bool GlDevice::ReadFrontBuffer(std::vector<uint8_t>& bgra) {
+  if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
+  ReadFramebuffer(gl_->frontFbo, bgra);
+  return true;
+}
+
+void GlDevice::Finish() {
+  if (context_->MakeCurrent()) glFinish();
+}
+
+float GlDevice::ReadDepth(UINT x, UINT y) {
+  if (!context_->MakeCurrent() || gl_->samples || !gl_->depth) return -1.0f;
+  float d = -1.0f;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
+  glReadPixels(GLint(x), GLint(BackBufferHeight() - 1 - y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+  return d;
+}
+
+}  // namespace plat::gfx
