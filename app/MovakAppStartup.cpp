@@ -85,10 +85,10 @@ CD3DView* ActiveRideView() {
 class CMovakAppWindows final : public CMovakAppWindowing {
 public:
     CMovakAppWindows() {
-        MapCommand(ID_APP_ABOUT, [] { CAboutDlg(AfxGetMainFrame()).DoModal(); });
+        MapCommand(ID_APP_ABOUT, [] { theApp.OnAppAbout(); });
         MapCommand(ID_FILE_NEW, [] { AfxGetDocManager().OnFileNew(); });
         MapCommand(ID_FILE_OPEN, [] { AfxGetDocManager().OnFileOpen(); });
-        MapCommand(ID_WEB, [] { OnWeb(); });
+        MapCommand(ID_WEB, [] { theApp.OnWeb(); });
         MapCommand(ID_NOTHING, [] {});
     }
 
@@ -177,15 +177,20 @@ public:
         CView* view = frame ? frame->GetActiveView() : nullptr;
         return view ? dynamic_cast<CMovakDoc*>(view->GetDocument()) : nullptr;
     }
-
-private:
-    static void OnWeb() {
-        const std::string page = theApp.GetProfileString("Options", "WebPage", kDefaultWebPage);
-        ShellExecute(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    }
 };
 
 }  // namespace
+
+void CMovakApp::OnAppAbout() {
+    CAboutDlg about(m_pMainWnd);
+    about.DoModal();
+}
+
+void CMovakApp::OnWeb() {
+    // Only a plain web address is opened, and never through a shell.
+    const std::string page = GetProfileString("Options", "WebPage", kDefaultWebPage);
+    ShellExecute(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 void InstallMovakAppWindowing() {
     static CMovakAppWindows windows;

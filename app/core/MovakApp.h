@@ -56,10 +56,15 @@ public:
     virtual ~CMovakApp() = default;
 
     BOOL InitInstance() override;
-    int ExitInstance() override;
-    BOOL OnIdle(LONG count) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+    // Commands of the application (defined with the program's windows, app/MovakAppStartup.cpp):
+    // the About box, and the product's web page (the address in the setting "WebPage" of "Options").
+    void OnAppAbout();
+    void OnWeb();
 
     // The program's window handling; null in tools and settings-only tests.
     void SetWindowing(CMovakAppWindowing* windowing) { m_pWindowing = windowing; }

@@ -122,11 +122,11 @@ TEST_F(FrameTest, AcceleratorKeysSendTheirCommandsWhileTheListHasTheFocus) {
 
 TEST_F(FrameTest, ADisabledCommandIsDroppedButItsKeyIsStillUsedUp) {
     view->stopEnabled = false;
+    list->addItem(QStringLiteral("Splash Boats"));
     list->setCurrentRow(0);
     Press(Qt::Key_S, Qt::NoModifier, "s");
     EXPECT_TRUE(g_commands.empty());
-    // The list would have moved to the item starting with "S" had it seen the key; no item does,
-    // so look at the selection instead: a multiple-selection list toggles on Space only.
+    // The list would have moved to "Splash Boats" had it seen the key.
     EXPECT_EQ(list->currentRow(), 0);
     view->stopEnabled = true;
     Press(Qt::Key_S, Qt::NoModifier, "s");

@@ -329,6 +329,9 @@ void InstallQtLayer(CWinApp& app) {
     RemoveQtLayer();
     // Numbers in settings, texts and files are written with a point whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // The program ends when its main window closes, not when a message box shown before the main
+    // window appears is closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     g_layer = std::make_unique<QtLayer>(app);
     qApp->installEventFilter(g_layer.get());
     SetMessageBoxService(QtMessageBox);
