@@ -52,11 +52,6 @@ constexpr size_t kSv6PathEntries = 0x29e0;
 constexpr int kRideSlots = 255;
 constexpr size_t kRideRecordSize = 608;
 
-// The "FixTwists" option of the application; the settings join here.
-bool FixTwistsOption() {
-    return true;
-}
-
 }  // namespace
 
 CMovakDoc::CMovakDoc() {
@@ -71,8 +66,10 @@ CMovakDoc::~CMovakDoc() {
 }
 
 void CMovakDoc::DeleteContents() {
-    // The ride records and ride circuits are deleted here, and the load-time scene tables emptied,
-    // once the subsystems that build them join the document.
+    // The records and circuits point into the image: they go first. The load-time scene tables are
+    // emptied here once the subsystems that build them join the document.
+    m_rideRecords.clear();
+    m_circuits.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -113,7 +110,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     }
 
     MapObjects();
-    if (!BuildTileGrids(FixTwistsOption())) {
+    if (!BuildTileGrids(theApp.m_fixTwists != 0)) {
         DeleteContents();
         return false;
     }
@@ -130,8 +127,18 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
             record[0x170] = record[0x1f];
             record[0x174] = record[0x20];
         }
-        // The ride record of this slot is made here and kept when its ride and vehicle are supported;
-        // a kept record then gets its ride circuit built by walking the map.
+        // A record is kept when the program can show its ride and vehicle; a kept ride whose track
+        // cannot be walked keeps its record but gets no circuit, so it is not offered for riding.
+        std::unique_ptr<CRideRecord> record = CRideRecord::Create(this, slot);
+        if (record && !(record->IsSupported() && IsSupportedVehicleKind(record->GetVehicleKind())))
+            record.reset();
+        const bool kept = record != nullptr;
+        m_rideRecords.push_back(std::move(record));
+        if (kept) {
+            auto circuit = std::make_unique<RideCircuit>();
+            if (circuit->Build(this, slot))
+                m_circuits.push_back(std::move(circuit));
+        }
     }
 
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
@@ -140,6 +147,13 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
 
     SetModifiedFlag(false);
     return true;
+}
+
+bool CMovakDoc::IsSupportedVehicleKind(unsigned kind) const {
+    if (kind >= 128)
+        return false;
+    const int object = m_rideObjectMap[kind];
+    return object == 3 || object == 29 || object == 80;
 }
 
 bool CMovakDoc::OnSaveDocument(const std::string&) {
@@ -267,7 +281,7 @@ bool CMovakDoc::BuildTileGrids(bool fixTwists) {
     // walked but not kept.
     const int width = secondGame ? 256 : m_maxX + 1;
 
-    auto fail = [this] {
+    auto fail = [] {
         AfxMessageBox(IDS_MAP_INCONSISTENT, MB_OK);
         return false;
     };

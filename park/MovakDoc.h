@@ -11,7 +11,9 @@
 
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
+#include "park/RideRecord.h"
 #include "platform/mfc/Document.h"
+#include "rides/RideCircuit.h"
 
 // Frees a buffer from CMovakApp::AllocBuffer.
 struct ParkBufferFree {
@@ -101,8 +103,18 @@ public:
     // table or without a park.
     std::string GetUserString(int index) const;
 
-    // The ride records (one per ride slot), the ride circuits and the load-time scene tables join
-    // this document with the subsystems that build them.
+    // One ride record per ride slot (255 after an open), null for a slot whose ride or vehicle the
+    // program cannot show; the index is the ride slot.
+    std::vector<std::unique_ptr<CRideRecord>> m_rideRecords;
+    // The circuits of the kept rides whose track could be walked, in ride-slot order.
+    std::vector<std::unique_ptr<RideCircuit>> m_circuits;
+
+    // A vehicle kind whose cars the program has: one of the park's 128 ride-vehicle slots whose
+    // object maps to 3, 29 or 80. The vehicle classes own this test; the document asks it here
+    // until they join.
+    bool IsSupportedVehicleKind(unsigned kind) const;
+
+    // The load-time scene tables join this document with the subsystems that build them.
 
 private:
     bool DecodeSv4(class CParkFileReader& reader, int kind);

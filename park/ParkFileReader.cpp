@@ -32,6 +32,27 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
     return true;
 }
 
+// The 32-bit wrapping sum of n bytes. Eight bytes at a time, in four 16-bit lanes per byte pair,
+// flushed before a lane can overflow.
+uint32_t ByteSum(const uint8_t* p, size_t n) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    uint64_t total = 0;
+    size_t i = 0;
+    while (n - i >= 8) {
+        uint64_t lanes = 0;
+        const size_t words = std::min<size_t>((n - i) / 8, 128);  // 128 * 2 * 255 < 65536
+        for (size_t w = 0; w < words; ++w, i += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            lanes += (v & kLanes) + ((v >> 8) & kLanes);
+        }
+        total += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+    }
+    for (; i < n; ++i)
+        total += p[i];
+    return static_cast<uint32_t>(total);
+}
+
 // Differences between the computed and the stored whole-file checksum by which the first game's
 // three editions mark their saved parks (scenarios use the same values with the opposite sign).
 constexpr int32_t kEditionDifference[3] = {108156, 110001, 120001};
@@ -77,70 +98,118 @@ unsigned RunLengthDecode(const uint8_t*& in, const uint8_t* end, int32_t& run, u
     return produced;
 }
 
+// Copies len (1 to 8) bytes from src to dst when the two ranges do not overlap, with fixed-size moves.
+inline void CopySmall(uint8_t* dst, const uint8_t* src, unsigned len) {
+    if (len >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + len - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + len - 4, &b, 4);
+    } else {
+        const uint8_t a = src[0], b = src[len >> 1], c = src[len - 1];
+        dst[0] = a;
+        dst[len >> 1] = b;
+        dst[len - 1] = c;
+    }
+}
+
+// Copies len bytes to dst from back bytes before it, front to back, so that bytes written early in
+// the copy are read again later in it when back < len.
+inline void ForwardCopy(uint8_t* dst, unsigned back, unsigned len) {
+    const uint8_t* src = dst - back;
+    unsigned k = 0;
+    if (back == 1) {
+        std::memset(dst, src[0], len);
+        return;
+    }
+    if (back >= 8) {
+        for (; k + 8 <= len; k += 8) {
+            uint64_t v;
+            std::memcpy(&v, src + k, 8);
+            std::memcpy(dst + k, &v, 8);
+        }
+    }
+    for (; k < len; ++k)
+        dst[k] = src[k];
+}
+
 // Encoding 2: the run-length output read as tokens. 0xFF makes the next token a literal byte; any
 // other token b copies (b & 7) + 1 bytes from 32 - (b >> 3) bytes back in the output, one byte at a
-// time so that a copy may read what it has just written.
-class TokenDecoder {
-public:
-    TokenDecoder(uint8_t* out, unsigned count) : m_out(out), m_count(count) {}
-
-    // Feeds n tokens starting at tokens (or one token repeated n times when tokens is null). Returns
-    // false on a copy from before the output's first byte.
-    bool Feed(const uint8_t* tokens, uint8_t repeated, size_t n) {
-        for (size_t i = 0; i < n && m_pos < m_count; ++i) {
-            const uint8_t t = tokens ? tokens[i] : repeated;
-            if (m_literalNext) {
-                m_out[m_pos++] = t;
-                m_literalNext = false;
-            } else if (t == 0xFF) {
-                m_literalNext = true;
-            } else {
-                const unsigned back = 32u - (t >> 3);
-                if (back > m_pos)
-                    return false;
-                const unsigned len = std::min((t & 7u) + 1u, m_count - m_pos);
-                uint8_t* dst = m_out + m_pos;
-                const uint8_t* src = dst - back;
-                if (back >= len) {
-                    std::memcpy(dst, src, len);
-                } else {
-                    for (unsigned k = 0; k < len; ++k)
-                        dst[k] = src[k];
-                }
-                m_pos += len;
-            }
-        }
-        return true;
-    }
-
-    bool Full() const { return m_pos >= m_count; }
-    unsigned Written() const { return m_pos; }
-
-private:
-    uint8_t* m_out;
-    unsigned m_count;
-    unsigned m_pos = 0;
-    bool m_literalNext = false;
-};
-
+// time so that a copy may read what it has just written. Returns the bytes written, 0 on a copy from
+// before the output's first byte. The state is kept in locals: bytes written through out could
+// otherwise alias it and force it through memory on every byte.
 unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, unsigned count) {
-    TokenDecoder tokens(out, count);
-    while (!tokens.Full() && in != end) {
+    unsigned pos = 0;
+    bool literalNext = false;  // a 0xff marker ended the previous run
+    while (pos < count && in != end) {
         const auto c = static_cast<int8_t>(*in++);
-        if (c >= 0) {
-            const size_t n = std::min<size_t>(static_cast<size_t>(c) + 1, static_cast<size_t>(end - in));
-            if (!tokens.Feed(in, 0, n))
-                return 0;
-            in += n;
-        } else {
+        if (c < 0) {
             if (in == end)
                 break;
-            const uint8_t repeated = *in++;
-            if (!tokens.Feed(nullptr, repeated, static_cast<size_t>(1 - c)))
+            const uint8_t token = *in++;
+            size_t n = static_cast<size_t>(1 - c);
+            if (literalNext) {
+                out[pos++] = token;
+                literalNext = false;
+                --n;
+            }
+            if (n == 0 || pos >= count)
+                continue;
+            if (token == 0xFF) {
+                // Markers and literal 0xff bytes alternate.
+                const unsigned bytes = static_cast<unsigned>(std::min<size_t>(n / 2, count - pos));
+                std::memset(out + pos, 0xFF, bytes);
+                pos += bytes;
+                literalNext = (n & 1) != 0;
+                continue;
+            }
+            // One copy token repeated n times copies (len * n) bytes from the same distance back, as
+            // a single forward copy does.
+            const unsigned back = 32u - (token >> 3);
+            if (back > pos)
                 return 0;
+            const unsigned len = static_cast<unsigned>(std::min<size_t>(((token & 7u) + 1u) * n, count - pos));
+            ForwardCopy(out + pos, back, len);
+            pos += len;
+            continue;
+        }
+
+        const size_t n = std::min<size_t>(static_cast<size_t>(c) + 1, static_cast<size_t>(end - in));
+        const uint8_t* tokens = in;
+        in += n;
+        size_t i = 0;
+        if (literalNext && n > 0) {
+            out[pos++] = tokens[0];
+            literalNext = false;
+            i = 1;
+        }
+        for (; i < n && pos < count; ++i) {
+            const uint8_t t = tokens[i];
+            if (t == 0xFF) {
+                if (i + 1 == n) {
+                    literalNext = true;  // its byte opens the next run
+                    break;
+                }
+                out[pos++] = tokens[++i];
+                continue;
+            }
+            const unsigned back = 32u - (t >> 3);
+            if (back > pos)
+                return 0;
+            const unsigned len = std::min((t & 7u) + 1u, count - pos);
+            uint8_t* dst = out + pos;
+            const uint8_t* src = dst - back;
+            if (back >= len) {
+                CopySmall(dst, src, len);
+            } else {
+                for (unsigned k = 0; k < len; ++k)
+                    dst[k] = src[k];
+            }
+            pos += len;
         }
     }
-    return tokens.Written();
+    return pos;
 }
 
 }  // namespace
@@ -194,8 +263,7 @@ bool CParkFileReader::OpenChecked(int kind, int& parkFormat) {
 
     uint32_t sum = 0;
     if (kind == PARK_KIND_SV6) {
-        for (uint32_t i = 0; i < body; ++i)
-            sum += m_pView[i];
+        sum = ByteSum(m_pView, body);
     } else {
         for (uint32_t i = 0; i < body; ++i) {
             sum = (sum & 0xFFFFFF00u) | ((sum + m_pView[i]) & 0xFFu);

@@ -15,6 +15,7 @@ class CTelFlat : public CTel {
   QV_TEL_CLASS(CTelFlat)
   QV_TEL_CONSTRUCTOR(CTelFlat, CTel)
   int SegmentCount() const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Station platform pieces (end, begin, middle).
@@ -41,6 +42,7 @@ class CTelBrake : public CTelFlat {
 class CTelSplash : public CTelFlat {
   QV_TEL_CLASS(CTelSplash)
   QV_TEL_CONSTRUCTOR(CTelSplash, CTelFlat)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Waterfall section of a water ride.
@@ -69,6 +71,7 @@ class CTelSlope : public CTel {
   QV_TEL_CLASS(CTelSlope)
   QV_TEL_CONSTRUCTOR(CTelSlope, CTel)
   int SegmentCount() const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Boosters: accelerate a train.
@@ -83,6 +86,7 @@ class CTelBoost : public CTelSlope {
 class CTelFToS : public CTel {
   QV_TEL_CLASS(CTelFToS)
   QV_TEL_CONSTRUCTOR(CTelFToS, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Level-to-steep drop that holds a train before it falls.
@@ -98,6 +102,7 @@ class CTelFToSLong : public CTel {
   QV_TEL_CLASS(CTelFToSLong)
   QV_TEL_CONSTRUCTOR(CTelFToSLong, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Cable lift hill.
@@ -105,12 +110,14 @@ class CTelCableLift : public CTel {
   QV_TEL_CLASS(CTelCableLift)
   QV_TEL_CONSTRUCTOR(CTelCableLift, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Steep pitch transitions (25 to 60, 60 to 90 degrees).
 class CTelSToS : public CTel {
   QV_TEL_CLASS(CTelSToS)
   QV_TEL_CONSTRUCTOR(CTelSToS, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Level and banked quarter turns, sloped banked helices.
@@ -118,6 +125,7 @@ class CTelCurve : public CTel {
   QV_TEL_CLASS(CTelCurve)
   QV_TEL_CONSTRUCTOR(CTelCurve, CTel)
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Sloped quarter turns and helices.
@@ -130,12 +138,14 @@ class CTelCurveS : public CTelCurve {
 class CTelSBend : public CTel {
   QV_TEL_CLASS(CTelSBend)
   QV_TEL_CONSTRUCTOR(CTelSBend, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Vertical loops.
 class CTelLoop : public CTel {
   QV_TEL_CLASS(CTelLoop)
   QV_TEL_CONSTRUCTOR(CTelLoop, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Half loops (climbing and descending).
@@ -144,12 +154,14 @@ class CTelHalfLoop : public CTelLoop {
   QV_TEL_CONSTRUCTOR(CTelHalfLoop, CTelLoop)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Large half loops.
 class CTelLHalfLoop : public CTelHalfLoop {
   QV_TEL_CLASS(CTelLHalfLoop)
   QV_TEL_CONSTRUCTOR(CTelLHalfLoop, CTelHalfLoop)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Quarter loops between level and vertical.
@@ -158,6 +170,7 @@ class CTelQuarterLoop : public CTel {
   QV_TEL_CONSTRUCTOR(CTelQuarterLoop, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Corkscrews.
@@ -166,6 +179,7 @@ class CTelScrew : public CTel {
   QV_TEL_CONSTRUCTOR(CTelScrew, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Inline twists and half twists.
@@ -173,6 +187,7 @@ class CTelTwist : public CTel {
   QV_TEL_CLASS(CTelTwist)
   QV_TEL_CONSTRUCTOR(CTelTwist, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Barrel rolls.
@@ -186,6 +201,7 @@ class CTelSpiral : public CTel {
   QV_TEL_CLASS(CTelSpiral)
   QV_TEL_CONSTRUCTOR(CTelSpiral, CTel)
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Vertical quarter turns (90 degrees).
@@ -193,18 +209,21 @@ class CTelSpiral90 : public CTel {
   QV_TEL_CLASS(CTelSpiral90)
   QV_TEL_CONSTRUCTOR(CTelSpiral90, CTel)
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Level to vertical over several tiles.
 class CTelWhoaS : public CTel {
   QV_TEL_CLASS(CTelWhoaS)
   QV_TEL_CONSTRUCTOR(CTelWhoaS, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Vertical straight.
 class CTelWhoaV : public CTel {
   QV_TEL_CLASS(CTelWhoaV)
   QV_TEL_CONSTRUCTOR(CTelWhoaV, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Turns onto and off a diagonal heading.
@@ -212,6 +231,7 @@ class CTelDiag : public CTel {
   QV_TEL_CLASS(CTelDiag)
   QV_TEL_CONSTRUCTOR(CTelDiag, CTel)
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Curved pitch transitions.
@@ -220,6 +240,7 @@ class CTelFToSCurve : public CTel {
   QV_TEL_CONSTRUCTOR(CTelFToSCurve, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Heartline transfers.
@@ -228,18 +249,22 @@ class CTelHTransfer : public CTel {
   QV_TEL_CONSTRUCTOR(CTelHTransfer, CTel)
   int HeightOffset(const MapElement* element, bool atEntry) const override;
   bool TurnDirection(std::uint8_t* direction) const override;
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Heartline rolls.
 class CTelHRoll : public CTel {
   QV_TEL_CLASS(CTelHRoll)
   QV_TEL_CONSTRUCTOR(CTelHRoll, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 // Reverser (with a second path through the piece).
 class CTelReverser : public CTel {
   QV_TEL_CLASS(CTelReverser)
   QV_TEL_CONSTRUCTOR(CTelReverser, CTel)
+  PathNode* BuildPath(int* count, float railOffset, bool noBank, bool inverted) override;
+  PathNode* BuildAltPath(int* count, float railOffset, bool noBank, bool inverted) override;
 };
 
 #undef QV_TEL_CONSTRUCTOR

@@ -1,8 +1,8 @@
 #include "app/core/MovakApp.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "platform/mfc/MessageBox.h"
@@ -68,14 +68,15 @@ CMovakDoc* GetActiveParkDocument() {
 }
 
 uint8_t* CMovakApp::AllocBuffer(size_t size) {
-    uint8_t* p = new (std::nothrow) uint8_t[size]();
+    // calloc: large blocks come from the system already zero, without a second pass over them.
+    auto* p = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
     if (!p)
         AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
     return p;
 }
 
 void CMovakApp::FreeBuffer(uint8_t* buffer) {
-    delete[] buffer;
+    std::free(buffer);
 }
 
 void CMovakApp::ReportOpenError(unsigned stringId, const std::string& path, const long* errorNumber) {

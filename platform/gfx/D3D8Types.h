@@ -6,26 +6,7 @@
 
 #include <cstdint>
 
-// D3DVECTOR and D3DMATRIX come with the maths header. Until that header is part of the tree, the
-// two plain layouts are declared here (Direct3D's: x, y, z; and _11.._44 over m[4][4]).
-#if __has_include("platform/gfx/D3DX8Math.h")
-#include "platform/gfx/D3DX8Math.h"
-#else
-struct D3DVECTOR {
-  float x, y, z;
-};
-struct D3DMATRIX {
-  union {
-    struct {
-      float _11, _12, _13, _14;
-      float _21, _22, _23, _24;
-      float _31, _32, _33, _34;
-      float _41, _42, _43, _44;
-    };
-    float m[4][4];
-  };
-};
-#endif
+#include "platform/gfx/D3DX8Math.h"  // D3DVECTOR, D3DMATRIX
 
 // ---- Basic Windows-style scalar types used by the device interface ------------------------------
 typedef uint8_t BYTE;

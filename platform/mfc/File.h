@@ -49,7 +49,7 @@ public:
     // Opens an existing regular file for reading. On failure returns false and, when given, fills
     // the exception object with the cause and errno (a folder or other non-regular file is refused
     // with EISDIR or EINVAL, as the program can only read plain files).
-    virtual bool Open(const std::string& path, unsigned openFlags, CFileException* error = nullptr);
+    bool Open(const std::string& path, unsigned openFlags, CFileException* error = nullptr);
 
     // Stores the file's path; the base makes it absolute.
     virtual void SetFilePath(const std::string& path);

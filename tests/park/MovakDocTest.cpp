@@ -1,7 +1,10 @@
 // The park document's open sequence on synthetic parks of both games: what a loaded document holds,
 // every refusal with its messages, and that every failed open leaves the document empty.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -14,8 +17,6 @@
 using fixture::Bytes;
 
 namespace {
-
-constexpr size_t kSv6RideRecords = 0x27f288;
 
 // A small second-game park: map size 6, a surface on every tile, a path and a track piece, vehicle
 // slots 2 "NEMT" and 5 "AMT1", footpath slot 0 "TARMAC".
@@ -93,6 +94,24 @@ TEST(MovakDoc, OpensASecondGamePark) {
     EXPECT_EQ(track->GetBaseHeight(), 14);  // the splash piece is raised by 4
     EXPECT_EQ(track->GetRideIndex(), 7);
     EXPECT_EQ(doc.GetElementHeight(doc.m_surfaceRows[0][0]), 8);
+}
+
+TEST(MovakDoc, TwistHeightsFollowTheFixTwistsOption) {
+    fixture::Sv6Park park = SmallSv6();
+    fixture::TileMap map = fixture::Sv6Map(6);
+    map.At(4, 4).push_back(fixture::Track(20, 0x36));
+    map.At(4, 5).push_back(fixture::Track(20, 0x75));
+    park.SetMap(map);
+    const int saved = theApp.m_fixTwists;
+    for (int fix : {1, 0}) {
+        theApp.m_fixTwists = fix;
+        fixture::ScriptedMessageBoxes boxes;
+        CMovakDoc doc;
+        ASSERT_TRUE(Open(doc, "twist.sv6", fixture::WriteSv6(park), boxes));
+        EXPECT_EQ(doc.FindElement({4, 4}, MapElement::TYPE_TRACK)->GetBaseHeight(), fix ? 16 : 20);
+        EXPECT_EQ(doc.FindElement({4, 5}, MapElement::TYPE_TRACK)->GetBaseHeight(), 24);
+    }
+    theApp.m_fixTwists = saved;
 }
 
 TEST(MovakDoc, PackedObjectsOfEveryEncodingAreSkipped) {
@@ -338,7 +357,7 @@ TEST(MovakDoc, Lifecycle) {
     ExpectEmpty(doc, "new");
     ASSERT_TRUE(Open(doc, "a.sv6", fixture::WriteSv6(SmallSv6()), boxes));
     EXPECT_FALSE(doc.OnSaveDocument(::testing::TempDir() + "never-written.sv6"));
-    EXPECT_NE(std::fopen((::testing::TempDir() + "never-written.sv6").c_str(), "rb") != nullptr, true);
+    EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "never-written.sv6"));
     // A first-game park with an unnamed edition after a second-game park reads as the first edition.
     ASSERT_TRUE(Open(doc, "b.sv4", fixture::WriteSv4(fixture::Sv4Image(), {fixture::Edition::Unnamed}), boxes));
     EXPECT_EQ(doc.m_parkFormat, 0);

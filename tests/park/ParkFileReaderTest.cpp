@@ -234,6 +234,26 @@ TEST(ParkFileReader, ChunkEncodingsDecode) {
         {"copy token two back", 2, {0x04, 0xFF, 0x41, 0xFF, 0x42, 0xF1}, {0x41, 0x42, 0x41, 0x42}},
         {"literal token 0xff", 2, {0x03, 0xFF, 0xFF, 0xFF, 0x00}, {0xFF, 0x00}},
         {"tokens from a repeat run", 2, {0x01, 0xFF, 0x07, 0xFD, 0xFE}, Bytes(1 + 4 * 7, 0x07)},
+        {"repeated token after a literal marker", 2, {0x04, 0xFF, 0x10, 0xFF, 0x11, 0xFF, 0xFE, 0xF9},
+         {0x10, 0x11, 0xF9, 0xF9, 0xF9, 0xF9, 0xF9}},
+        {"marker ending a run, its byte in the next", 2, {0x02, 0xFF, 0x41, 0xFF, 0x00, 0x42}, {0x41, 0x42}},
+        {"four repeated markers: two literal 0xff", 2, {0xFD, 0xFF}, {0xFF, 0xFF}},
+        {"three repeated markers leave one open", 2, {0xFE, 0xFF, 0x00, 0x05}, {0xFF, 0x05}},
+        {"repeated copy of 8 from 32 back", 2, [] {
+             Bytes p{0x3F};
+             for (int i = 0; i < 32; ++i)
+                 p.insert(p.end(), {0xFF, static_cast<uint8_t>(i)});
+             p.insert(p.end(), {0xFC, 0x07});  // token 0x07 five times
+             return p;
+         }(), [] {
+             Bytes b;
+             for (int i = 0; i < 32 + 40; ++i)
+                 b.push_back(static_cast<uint8_t>(i % 32));
+             return b;
+         }()},
+        // Control 0xff repeats token 0xf2 (3 bytes from 2 back) twice.
+        {"repeated copy of 3 from 2 back", 2, {0x03, 0xFF, 'a', 0xFF, 'b', 0xFF, 0xF2},
+         {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}},
         {"rotated", 3, {0x01, 0x01, 0x01, 0x01, 0x01}, {0x80, 0x20, 0x08, 0x02, 0x80}},
         {"rotated all ones", 3, Bytes(8, 0xFF), Bytes(8, 0xFF)},
     };
@@ -261,6 +281,7 @@ TEST(ParkFileReader, ChunkErrorsReadNothing) {
         {"stored chunk longer than the count", Sv6File({fixture::RawChunk(0, five, 5)}), 4},
         {"rotated chunk longer than the count", Sv6File({fixture::RawChunk(3, five, 5)}), 4},
         {"copy token before the output's start", Sv6File({fixture::RawChunk(2, Bytes{0x00, 0xF8}, 2)}), 100},
+        {"repeated copy token before the output's start", Sv6File({fixture::RawChunk(2, Bytes{0xFE, 0x07}, 2)}), 100},
         {"copy token reaching one byte too far back", Sv6File({fixture::RawChunk(2, Bytes{0x02, 0xFF, 1, 0xF0}, 4)}), 100},
     };
     for (const Case& c : cases) {

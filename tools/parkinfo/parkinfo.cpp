@@ -1,12 +1,17 @@
 // parkinfo FILE...: opens each park as the program does and prints what it read: the format, the map
-// size in tiles, the number of map elements, the packed objects skipped and the ride-vehicle objects
-// in use; or the messages that refused it. A checksum question is answered Yes, so that a park with
+// size in tiles, the number of map elements, the packed objects skipped, the ride-vehicle objects
+// in use and, for each ride the program can show, its name in the ride list and its circuit (pieces
+// and whether it closes, or none) with its main path (nodes, length in world units, closed or open);
+// or the messages that refused it. A checksum question is answered Yes, so that a park with
 // a damaged checksum is still shown; the question is printed.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "park/MovakDoc.h"
+#include "park/RideListName.h"
 #include "platform/mfc/MessageBox.h"
+#include "rides/RidePath.h"
 
 namespace {
 
@@ -15,6 +20,28 @@ std::string EntryName(const uint8_t* entry) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
         name.pop_back();
     return name;
+}
+
+// The ride's main path as the ride view builds it (banked, at the ride's height offset; rail offset
+// 0, as the inverted coaster has): its node count, its length in world units and whether it is a
+// ring.
+void DescribePath(RideCircuit& circuit) {
+    std::unique_ptr<PathNode[]> block;
+    const float heightOffset = ridepath::RideHeightOffset(circuit.m_pRecord->GetRideType());
+    PathNode* head = ridepath::BuildCircuitPath(circuit, 0.0f, heightOffset, false, block);
+    int nodes = 0;
+    double length = 0.0;
+    bool ring = false;
+    for (const PathNode* n = head; n; n = n->next) {
+        ++nodes;
+        length += n->length;
+        if (n->next == head) {
+            ring = true;
+            break;
+        }
+    }
+    std::printf("path %d nodes %d length %.2f %s\n", circuit.m_rideIndex, nodes, length,
+                ring ? "closed" : "open");
 }
 
 bool Describe(const std::string& path) {
@@ -37,6 +64,21 @@ bool Describe(const std::string& path) {
                 continue;
             std::printf("vehicle %d %s\n", slot, EntryName(e).c_str());
         }
+    }
+    for (size_t slot = 0; slot < doc.m_rideRecords.size(); ++slot) {
+        const CRideRecord* record = doc.m_rideRecords[slot].get();
+        if (!record)
+            continue;
+        const RideCircuit* circuit = nullptr;
+        for (const auto& c : doc.m_circuits)
+            if (c->m_rideIndex == static_cast<int>(slot))
+                circuit = c.get();
+        std::printf("ride %zu %u %u \"%s\" circuit %d %s\n", slot, record->GetRideType(), record->GetVehicleKind(),
+                    RideListName(doc, *record).c_str(), circuit ? circuit->m_count : 0,
+                    !circuit ? "none" : circuit->m_open ? "open" : "closed");
+        for (const auto& c : doc.m_circuits)
+            if (c->m_rideIndex == static_cast<int>(slot))
+                DescribePath(*c);
     }
     return true;
 }

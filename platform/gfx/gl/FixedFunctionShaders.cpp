@@ -2,7 +2,7 @@
 
 namespace plat::gfx {
 
-const char* const kFixedFunctionVertexShader = R"GLSL(#version 330 core
+const char* const kFixedFunctionVertexShader = R"GLSL(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -13,32 +13,20 @@ layout(location = 6) in vec4 aTex2;
 layout(location = 7) in vec4 aTex3;
 layout(location = 8) in float aPointSize;
 
-uniform bool uPretransformed;
 uniform vec2 uTargetSize;
 uniform mat4 uWorldView;   // Direct3D row-vector matrices, read column-major: M * v is v * M
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
-uniform bool uHasNormal, uHasDiffuse, uHasSpecular, uHasPointSize;
 
-uniform bool uLighting, uSpecularEnable, uLocalViewer, uNormalize, uColorVertex;
-uniform int uDiffuseSource, uAmbientSource, uSpecularSource, uEmissiveSource;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
 uniform vec4 uGlobalAmbient;
-uniform int uLightCount;
-uniform int uLightType[8];
 uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
 uniform vec3 uLightPosition[8];   // view space
 uniform vec3 uLightDirection[8];  // view space, unit length, pointing away from the light
 uniform vec4 uLightAttenuation[8];  // range, constant, linear, quadratic
 uniform vec3 uLightSpot[8];         // cos(theta / 2), cos(phi / 2), falloff
-
-uniform int uTexTransform[4];  // D3DTTFF flags per stage
 uniform mat4 uTexMatrix[4];
-uniform int uTexComponents[4];  // components of the coordinate set each stage reads
-
-uniform int uFogVertexMode;  // 0 none; else the vertex fog mode in force
-uniform bool uRangeFog;
 uniform float uFogStart, uFogEnd, uFogDensity;
 uniform float uPointSize;
 
@@ -48,124 +36,188 @@ out vec4 vTex[4];
 out float vFogFactor;
 out float vFogDepth;
 
+// Colour sources: 0 material, 1 vertex diffuse, 2 vertex specular (already resolved to the
+// material where the vertex lacks that colour).
 vec4 sourceColour(int source, vec4 material) {
-  if (uColorVertex) {
-    if (source == 1 && uHasDiffuse) return aDiffuse;
-    if (source == 2 && uHasSpecular) return aSpecular;
-  }
+  if (source == 1) return aDiffuse;
+  if (source == 2) return aSpecular;
   return material;
 }
 
 float fogFactor(int mode, float d) {
   if (mode == 3) return (uFogEnd - d) / (uFogEnd - uFogStart);
   if (mode == 1) return exp(-uFogDensity * d);
-  if (mode == 2) { float x = uFogDensity * d; return exp(-x * x); }
-  return 1.0;
+  float x = uFogDensity * d;
+  return exp(-x * x);
 }
 
-vec4 stageCoordinates(int s, vec4 raw) {
-  int n = uTexComponents[s];
-  int flags = uTexTransform[s];
-  if ((flags & 0xFF) == 0) return raw;
-  // The coordinate set extended as Direct3D does before the texture matrix: the missing
-  // component after the last present one is 1, the rest 0.
-  vec4 v = vec4(raw.x, n >= 2 ? raw.y : 1.0, n >= 3 ? raw.z : (n == 2 ? 1.0 : 0.0),
-                n >= 4 ? raw.w : (n == 3 ? 1.0 : 0.0));
-  if (n == 1) v = vec4(raw.x, 1.0, 0.0, 0.0);
+// The coordinate set extended as Direct3D does before the texture matrix: the component after
+// the last present one is 1, the rest 0; then multiplied by the stage's matrix.
+vec4 transformed(int s, vec4 raw, int n) {
+  vec4 v = n == 1 ? vec4(raw.x, 1.0, 0.0, 0.0)
+         : n == 2 ? vec4(raw.xy, 1.0, 0.0)
+         : n == 3 ? vec4(raw.xyz, 1.0)
+                  : raw;
   return uTexMatrix[s] * v;
 }
 
-void main() {
-  vec4 viewPos = vec4(0.0);
-  if (uPretransformed) {
-    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-    vec2 gl = vec2(aPos.x + 0.5, uTargetSize.y - (aPos.y + 0.5));
-    vec2 ndc = 2.0 * gl / uTargetSize - 1.0;
-    gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);
-    viewPos = vec4(0.0, 0.0, w, 1.0);
-  } else {
-    viewPos = uWorldView * vec4(aPos.xyz, 1.0);
-    vec4 clip = uProjection * viewPos;
-    clip.z = 2.0 * clip.z - clip.w;  // Direct3D's 0..w depth to GL's -w..w
-    gl_Position = clip;
-  }
+vec3 gN, gP, gV, gAmbient, gDiff, gSpec;
 
-  vec4 diffuse = uHasDiffuse ? aDiffuse : vec4(1.0);
-  vec4 specular = uHasSpecular ? aSpecular : vec4(0.0);
-  if (uLighting && !uPretransformed) {
-    vec3 N = uHasNormal ? uNormalMatrix * aNormal : vec3(0.0);
-    float len = length(N);
-    if (uNormalize && len > 0.0) N /= len;
-    vec3 P = viewPos.xyz;
-    vec3 V = uLocalViewer ? (length(P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0))
-                          : vec3(0.0, 0.0, -1.0);
-    vec4 md = sourceColour(uDiffuseSource, uMatDiffuse);
-    vec4 ma = sourceColour(uAmbientSource, uMatAmbient);
-    vec4 ms = sourceColour(uSpecularSource, uMatSpecular);
-    vec4 me = sourceColour(uEmissiveSource, uMatEmissive);
-    vec3 ambient = uGlobalAmbient.rgb;
-    vec3 diff = vec3(0.0);
-    vec3 spec = vec3(0.0);
-    for (int i = 0; i < 8; ++i) {
-      if (i >= uLightCount) break;
-      vec3 L;
-      float att = 1.0;
-      if (uLightType[i] == 3) {
-        L = -uLightDirection[i];
-      } else {
-        vec3 toLight = uLightPosition[i] - P;
-        float d = length(toLight);
-        if (d > uLightAttenuation[i].x) continue;
-        L = d > 0.0 ? toLight / d : vec3(0.0);
-        float denom = uLightAttenuation[i].y + uLightAttenuation[i].z * d +
-                      uLightAttenuation[i].w * d * d;
-        att = denom > 0.0 ? 1.0 / denom : 1.0;
-        if (uLightType[i] == 2) {
-          float rho = dot(-L, uLightDirection[i]);
-          float cosTheta = uLightSpot[i].x, cosPhi = uLightSpot[i].y;
-          if (rho <= cosPhi) att = 0.0;
-          else if (rho <= cosTheta) {
-            float t = (rho - cosPhi) / max(cosTheta - cosPhi, 1e-6);
-            att *= uLightSpot[i].z == 1.0 ? t : pow(t, uLightSpot[i].z);
-          }
-        }
-      }
-      ambient += uLightAmbient[i].rgb * att;
-      float nl = dot(N, L);
-      if (nl > 0.0) {
-        diff += uLightDiffuse[i].rgb * nl * att;
-        if (uSpecularEnable) {
-          vec3 H = normalize(L + V);
-          float nh = max(dot(N, H), 0.0);
-          spec += uLightSpecular[i].rgb * (uMatPower > 0.0 ? pow(nh, uMatPower) : 1.0) * att;
-        }
+void addLight(int i, int type) {
+  vec3 L;
+  float att = 1.0;
+  if (type == 3) {
+    L = -uLightDirection[i];
+  } else {
+    vec3 toLight = uLightPosition[i] - gP;
+    float d = length(toLight);
+    if (d > uLightAttenuation[i].x) return;
+    L = d > 0.0 ? toLight / d : vec3(0.0);
+    float denom = uLightAttenuation[i].y + uLightAttenuation[i].z * d +
+                  uLightAttenuation[i].w * d * d;
+    att = denom > 0.0 ? 1.0 / denom : 1.0;
+    if (type == 2) {
+      float rho = dot(-L, uLightDirection[i]);
+      float cosTheta = uLightSpot[i].x, cosPhi = uLightSpot[i].y;
+      if (rho <= cosPhi) att = 0.0;
+      else if (rho <= cosTheta) {
+        float t = (rho - cosPhi) / max(cosTheta - cosPhi, 1e-6);
+        att *= uLightSpot[i].z == 1.0 ? t : pow(t, uLightSpot[i].z);
       }
     }
-    diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diff, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
-    specular = vec4(clamp(ms.rgb * spec, 0.0, 1.0), uHasSpecular ? aSpecular.a : 0.0);
   }
+  gAmbient += uLightAmbient[i].rgb * att;
+  float nl = dot(gN, L);
+  if (nl > 0.0) {
+    gDiff += uLightDiffuse[i].rgb * nl * att;
+#if SPECULAR
+    vec3 H = normalize(L + gV);
+    float nh = max(dot(gN, H), 0.0);
+    gSpec += uLightSpecular[i].rgb * (uMatPower > 0.0 ? pow(nh, uMatPower) : 1.0) * att;
+#endif
+  }
+}
+
+void main() {
+  vec4 viewPos;
+#if PRETRANSFORMED
+  float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+  vec2 pix = vec2(aPos.x + 0.5, uTargetSize.y - (aPos.y + 0.5));
+  vec2 ndc = 2.0 * pix / uTargetSize - 1.0;
+  gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);
+  viewPos = vec4(0.0, 0.0, w, 1.0);
+#else
+  viewPos = uWorldView * vec4(aPos.xyz, 1.0);
+  vec4 clip = uProjection * viewPos;
+  clip.z = 2.0 * clip.z - clip.w;  // Direct3D's 0..w depth to GL's -w..w
+  gl_Position = clip;
+#endif
+
+  vec4 diffuse = aDiffuse;    // white when the vertex has no diffuse colour
+  vec4 specular = aSpecular;  // transparent black when it has no specular colour
+#if LIGHTING
+  gN = uNormalMatrix * aNormal;
+#if NORMALIZE
+  float len = length(gN);
+  if (len > 0.0) gN /= len;
+#endif
+  gP = viewPos.xyz;
+#if LOCAL_VIEWER
+  gV = length(gP) > 0.0 ? -normalize(gP) : vec3(0.0, 0.0, -1.0);
+#else
+  gV = vec3(0.0, 0.0, -1.0);
+#endif
+  gAmbient = uGlobalAmbient.rgb;
+  gDiff = vec3(0.0);
+  gSpec = vec3(0.0);
+#if LIGHT_COUNT > 0
+  addLight(0, LIGHT_TYPE0);
+#endif
+#if LIGHT_COUNT > 1
+  addLight(1, LIGHT_TYPE1);
+#endif
+#if LIGHT_COUNT > 2
+  addLight(2, LIGHT_TYPE2);
+#endif
+#if LIGHT_COUNT > 3
+  addLight(3, LIGHT_TYPE3);
+#endif
+#if LIGHT_COUNT > 4
+  addLight(4, LIGHT_TYPE4);
+#endif
+#if LIGHT_COUNT > 5
+  addLight(5, LIGHT_TYPE5);
+#endif
+#if LIGHT_COUNT > 6
+  addLight(6, LIGHT_TYPE6);
+#endif
+#if LIGHT_COUNT > 7
+  addLight(7, LIGHT_TYPE7);
+#endif
+  vec4 md = sourceColour(DIFFUSE_SOURCE, uMatDiffuse);
+  vec4 ma = sourceColour(AMBIENT_SOURCE, uMatAmbient);
+  vec4 ms = sourceColour(SPECULAR_SOURCE, uMatSpecular);
+  vec4 me = sourceColour(EMISSIVE_SOURCE, uMatEmissive);
+  diffuse = vec4(clamp(me.rgb + ma.rgb * gAmbient + md.rgb * gDiff, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
+  specular = vec4(clamp(ms.rgb * gSpec, 0.0, 1.0), aSpecular.a);
+#endif
   vDiffuse = diffuse;
   vSpecular = specular;
 
-  vTex[0] = stageCoordinates(0, aTex0);
-  vTex[1] = stageCoordinates(1, aTex1);
-  vTex[2] = stageCoordinates(2, aTex2);
-  vTex[3] = stageCoordinates(3, aTex3);
+#if TEX_TRANSFORM0
+  vTex[0] = transformed(0, aTex0, TEX_COMPONENTS0);
+#else
+  vTex[0] = aTex0;
+#endif
+#if STAGE_COUNT > 1
+#if TEX_TRANSFORM1
+  vTex[1] = transformed(1, aTex1, TEX_COMPONENTS1);
+#else
+  vTex[1] = aTex1;
+#endif
+#else
+  vTex[1] = vec4(0.0);
+#endif
+#if STAGE_COUNT > 2
+#if TEX_TRANSFORM2
+  vTex[2] = transformed(2, aTex2, TEX_COMPONENTS2);
+#else
+  vTex[2] = aTex2;
+#endif
+#else
+  vTex[2] = vec4(0.0);
+#endif
+#if STAGE_COUNT > 3
+#if TEX_TRANSFORM3
+  vTex[3] = transformed(3, aTex3, TEX_COMPONENTS3);
+#else
+  vTex[3] = aTex3;
+#endif
+#else
+  vTex[3] = vec4(0.0);
+#endif
 
   // Fog: a vertex fog mode computes the factor from the view-space depth (or the distance with
   // range fog); otherwise the vertex's specular alpha carries it.
   vFogDepth = viewPos.z;
-  if (uFogVertexMode != 0 && !uPretransformed) {
-    float d = uRangeFog ? length(viewPos.xyz) : viewPos.z;
-    vFogFactor = clamp(fogFactor(uFogVertexMode, d), 0.0, 1.0);
-  } else {
-    vFogFactor = uHasSpecular ? aSpecular.a : 0.0;
-  }
-  gl_PointSize = uHasPointSize ? aPointSize : uPointSize;
+#if FOG_VERTEX_MODE != 0
+#if RANGE_FOG
+  vFogFactor = clamp(fogFactor(FOG_VERTEX_MODE, length(viewPos.xyz)), 0.0, 1.0);
+#else
+  vFogFactor = clamp(fogFactor(FOG_VERTEX_MODE, viewPos.z), 0.0, 1.0);
+#endif
+#else
+  vFogFactor = aSpecular.a;
+#endif
+#if HAS_POINT_SIZE
+  gl_PointSize = aPointSize;
+#else
+  gl_PointSize = uPointSize;
+#endif
 }
 )GLSL";
 
-const char* const kFixedFunctionFragmentShader = R"GLSL(#version 330 core
+const char* const kFixedFunctionFragmentShader = R"GLSL(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec4 vTex[4];
@@ -173,34 +225,17 @@ in float vFogFactor;
 in float vFogDepth;
 
 uniform sampler2D uTex0, uTex1, uTex2, uTex3;
-uniform int uStageCount;  // stages before the first disabled colour operation
-uniform int uColorOp[4], uColorArg1[4], uColorArg2[4];
-uniform int uAlphaOp[4], uAlphaArg1[4], uAlphaArg2[4];
-uniform int uTexProjected[4];  // 0, or the component (1 to 4) to divide by
 uniform vec4 uTextureFactor;
-uniform bool uSpecularAdd;
-uniform int uFogMode;  // 0 off, 1 the interpolated factor, 2 table fog
-uniform int uFogTableMode;
 uniform float uFogStart, uFogEnd, uFogDensity;
 uniform vec4 uFogColor;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
 uniform int uAlphaRef;
 
 out vec4 fragColour;
 
-vec4 sampleStage(int s) {
-  vec4 t = vTex[s];
-  vec2 uv = t.xy;
-  int p = uTexProjected[s];
-  if (p > 0) {
-    float q = p == 1 ? t.x : p == 2 ? t.y : p == 3 ? t.z : t.w;
-    uv = q != 0.0 ? uv / q : uv;
-  }
-  if (s == 0) return texture(uTex0, uv);
-  if (s == 1) return texture(uTex1, uv);
-  if (s == 2) return texture(uTex2, uv);
-  return texture(uTex3, uv);
+vec4 projected(vec4 t, int p) {
+  if (p == 0) return t;
+  float q = p == 1 ? t.x : p == 2 ? t.y : p == 3 ? t.z : t.w;
+  return q != 0.0 ? vec4(t.xy / q, t.zw) : t;
 }
 
 vec4 argument(int a, vec4 current, vec4 tex) {
@@ -241,11 +276,25 @@ vec4 operate(int op, vec4 a1, vec4 a2, vec4 current, vec4 tex) {
   return a1 * a2;  // MODULATE, and the operations this program does not model
 }
 
+// One texture stage: colour and alpha run separately; alpha operation 1 (disable) passes the
+// current alpha on.
+vec4 stage(vec4 current, vec4 tex, int cop, int c1, int c2, int aop, int a1, int a2) {
+  vec3 rgb = operate(cop, argument(c1, current, tex), argument(c2, current, tex), current, tex).rgb;
+  float alpha = aop == 1 ? current.a
+                         : operate(aop, argument(a1, current, tex), argument(a2, current, tex),
+                                   current, tex).a;
+  return clamp(vec4(rgb, alpha), 0.0, 1.0);
+}
+
 float tableFog(float d) {
-  if (uFogTableMode == 3) return (uFogEnd - d) / (uFogEnd - uFogStart);
-  if (uFogTableMode == 1) return exp(-uFogDensity * d);
+#if FOG_TABLE_MODE == 3
+  return (uFogEnd - d) / (uFogEnd - uFogStart);
+#elif FOG_TABLE_MODE == 1
+  return exp(-uFogDensity * d);
+#else
   float x = uFogDensity * d;
   return exp(-x * x);
+#endif
 }
 
 bool passes(int func, int a, int ref) {
@@ -261,29 +310,30 @@ bool passes(int func, int a, int ref) {
 
 void main() {
   vec4 current = vDiffuse;
-  for (int s = 0; s < 4; ++s) {
-    if (s >= uStageCount) break;
-    vec4 tex = sampleStage(s);
-    vec4 c1 = argument(uColorArg1[s], current, tex);
-    vec4 c2 = argument(uColorArg2[s], current, tex);
-    vec3 rgb = operate(uColorOp[s], c1, c2, current, tex).rgb;
-    float alpha = current.a;
-    if (uAlphaOp[s] != 1) {
-      vec4 a1 = argument(uAlphaArg1[s], current, tex);
-      vec4 a2 = argument(uAlphaArg2[s], current, tex);
-      alpha = operate(uAlphaOp[s], a1, a2, current, tex).a;
-    }
-    current = clamp(vec4(rgb, alpha), 0.0, 1.0);
-  }
-  if (uSpecularAdd) current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
-  if (uFogMode != 0) {
-    float f = uFogMode == 2 ? tableFog(vFogDepth) : vFogFactor;
-    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(f, 0.0, 1.0));
-  }
-  if (uAlphaTest) {
-    int a = int(floor(current.a * 255.0 + 0.5));
-    if (!passes(uAlphaFunc, a, uAlphaRef)) discard;
-  }
+#if STAGE_COUNT > 0
+  current = stage(current, TEX_SAMPLE0 ? texture(uTex0, projected(vTex[0], TEX_PROJECTED0).xy) : vec4(0.0), STAGE0);
+#endif
+#if STAGE_COUNT > 1
+  current = stage(current, TEX_SAMPLE1 ? texture(uTex1, projected(vTex[1], TEX_PROJECTED1).xy) : vec4(0.0), STAGE1);
+#endif
+#if STAGE_COUNT > 2
+  current = stage(current, TEX_SAMPLE2 ? texture(uTex2, projected(vTex[2], TEX_PROJECTED2).xy) : vec4(0.0), STAGE2);
+#endif
+#if STAGE_COUNT > 3
+  current = stage(current, TEX_SAMPLE3 ? texture(uTex3, projected(vTex[3], TEX_PROJECTED3).xy) : vec4(0.0), STAGE3);
+#endif
+#if SPECULAR_ADD
+  current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
+#endif
+#if FOG_MODE == 1
+  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vFogFactor, 0.0, 1.0));
+#elif FOG_MODE == 2
+  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(tableFog(vFogDepth), 0.0, 1.0));
+#endif
+#if ALPHA_FUNC != 8
+  int a = int(floor(current.a * 255.0 + 0.5));
+  if (!passes(ALPHA_FUNC, a, uAlphaRef)) discard;
+#endif
   fragColour = current;
 }
 )GLSL";

@@ -19,6 +19,9 @@ enum ShaderAttribute {
   kAttrPointSize = 8,
 };
 
+// The shader bodies. A program is made for each combination of the switches in force (lighting,
+// light types, stage operations, fog modes, ...), given as a block of #define lines placed after
+// the #version line, so that llvmpipe runs only the code a draw needs.
 extern const char* const kFixedFunctionVertexShader;
 extern const char* const kFixedFunctionFragmentShader;
 

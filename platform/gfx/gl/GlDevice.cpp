@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/gl/EglContext.h"
@@ -149,8 +151,19 @@ void NormalMatrix(const D3DMATRIX& m, float out[9]) {
 
 }  // namespace
 
+// One variant of the fixed-function program and its uniform locations.
+struct ShaderProgram {
+  GLuint name = 0;
+  struct {
+    GLint targetSize, worldView, projection, normalMatrix, matDiffuse, matAmbient, matSpecular,
+        matEmissive, matPower, globalAmbient, lightDiffuse, lightSpecular, lightAmbient,
+        lightPosition, lightDirection, lightAttenuation, lightSpot, texMatrix, fogStart, fogEnd,
+        fogDensity, pointSize, textureFactor, fogColor, alphaRef;
+  } u{};
+};
+
 struct GlObjects {
-  GLuint program = 0, vao = 0, streamVbo = 0, streamIbo = 0;
+  GLuint vao = 0, streamVbo = 0, streamIbo = 0;
   GLuint samplers[kShaderStages] = {};
   GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
@@ -164,18 +177,9 @@ struct GlObjects {
   DWORD inputCoordSets[kShaderStages] = {};
   bool inputValid = false;
   GLuint boundElements = 0;
-  // Uniform locations.
-  struct {
-    GLint pretransformed, targetSize, worldView, projection, normalMatrix, hasNormal, hasDiffuse,
-        hasSpecular, hasPointSize, lighting, specularEnable, localViewer, normalize, colorVertex,
-        diffuseSource, ambientSource, specularSource, emissiveSource, matDiffuse, matAmbient,
-        matSpecular, matEmissive, matPower, globalAmbient, lightCount, lightType, lightDiffuse,
-        lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot,
-        texTransform, texMatrix, texComponents, fogVertexMode, rangeFog, fogStart, fogEnd,
-        fogDensity, pointSize, tex[kShaderStages], stageCount, colorOp, colorArg1, colorArg2,
-        alphaOp, alphaArg1, alphaArg2, texProjected, textureFactor, specularAdd, fogMode,
-        fogTableMode, fogColor, alphaTest, alphaFunc, alphaRef;
-  } u{};
+  std::map<std::string, std::unique_ptr<ShaderProgram>> programs;
+  ShaderProgram* current = nullptr;
+  std::string currentKey;
 };
 
 namespace {
@@ -222,7 +226,7 @@ GlDevice::GlDevice(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMET
 GlDevice::~GlDevice() {
   if (context_ && context_->MakeCurrent()) {
     DeleteFramebuffers();
-    if (gl_->program) glDeleteProgram(gl_->program);
+    for (auto& [key, program] : gl_->programs) glDeleteProgram(program->name);
     if (gl_->vao) glDeleteVertexArrays(1, &gl_->vao);
     glDeleteBuffers(1, &gl_->streamVbo);
     glDeleteBuffers(1, &gl_->streamIbo);
@@ -234,96 +238,8 @@ GlDevice::~GlDevice() {
 }
 
 bool GlDevice::Init(std::string* error) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, kFixedFunctionVertexShader, error);
-  if (!vs) return false;
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFixedFunctionFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-    if (error) *error = std::string("shader link failed: ") + log;
-    glDeleteProgram(p);
-    return false;
-  }
-  gl_->program = p;
-  glUseProgram(p);
-  auto& u = gl_->u;
-  auto loc = [&](const char* name) { return glGetUniformLocation(p, name); };
-  u.pretransformed = loc("uPretransformed");
-  u.targetSize = loc("uTargetSize");
-  u.worldView = loc("uWorldView");
-  u.projection = loc("uProjection");
-  u.normalMatrix = loc("uNormalMatrix");
-  u.hasNormal = loc("uHasNormal");
-  u.hasDiffuse = loc("uHasDiffuse");
-  u.hasSpecular = loc("uHasSpecular");
-  u.hasPointSize = loc("uHasPointSize");
-  u.lighting = loc("uLighting");
-  u.specularEnable = loc("uSpecularEnable");
-  u.localViewer = loc("uLocalViewer");
-  u.normalize = loc("uNormalize");
-  u.colorVertex = loc("uColorVertex");
-  u.diffuseSource = loc("uDiffuseSource");
-  u.ambientSource = loc("uAmbientSource");
-  u.specularSource = loc("uSpecularSource");
-  u.emissiveSource = loc("uEmissiveSource");
-  u.matDiffuse = loc("uMatDiffuse");
-  u.matAmbient = loc("uMatAmbient");
-  u.matSpecular = loc("uMatSpecular");
-  u.matEmissive = loc("uMatEmissive");
-  u.matPower = loc("uMatPower");
-  u.globalAmbient = loc("uGlobalAmbient");
-  u.lightCount = loc("uLightCount");
-  u.lightType = loc("uLightType");
-  u.lightDiffuse = loc("uLightDiffuse");
-  u.lightSpecular = loc("uLightSpecular");
-  u.lightAmbient = loc("uLightAmbient");
-  u.lightPosition = loc("uLightPosition");
-  u.lightDirection = loc("uLightDirection");
-  u.lightAttenuation = loc("uLightAttenuation");
-  u.lightSpot = loc("uLightSpot");
-  u.texTransform = loc("uTexTransform");
-  u.texMatrix = loc("uTexMatrix");
-  u.texComponents = loc("uTexComponents");
-  u.fogVertexMode = loc("uFogVertexMode");
-  u.rangeFog = loc("uRangeFog");
-  u.fogStart = loc("uFogStart");
-  u.fogEnd = loc("uFogEnd");
-  u.fogDensity = loc("uFogDensity");
-  u.pointSize = loc("uPointSize");
-  const char* texNames[kShaderStages] = {"uTex0", "uTex1", "uTex2", "uTex3"};
-  for (int s = 0; s < kShaderStages; ++s) {
-    u.tex[s] = loc(texNames[s]);
-    glUniform1i(u.tex[s], s);
-  }
-  u.stageCount = loc("uStageCount");
-  u.colorOp = loc("uColorOp");
-  u.colorArg1 = loc("uColorArg1");
-  u.colorArg2 = loc("uColorArg2");
-  u.alphaOp = loc("uAlphaOp");
-  u.alphaArg1 = loc("uAlphaArg1");
-  u.alphaArg2 = loc("uAlphaArg2");
-  u.texProjected = loc("uTexProjected");
-  u.textureFactor = loc("uTextureFactor");
-  u.specularAdd = loc("uSpecularAdd");
-  u.fogMode = loc("uFogMode");
-  u.fogTableMode = loc("uFogTableMode");
-  u.fogColor = loc("uFogColor");
-  u.alphaTest = loc("uAlphaTest");
-  u.alphaFunc = loc("uAlphaFunc");
-  u.alphaRef = loc("uAlphaRef");
-
+  // The common variant (lit, one modulating stage) must build: that proves the program sound.
+  if (!ProgramFor(BuildShaderKey(false), error)) return false;
   glGenVertexArrays(1, &gl_->vao);
   glBindVertexArray(gl_->vao);
   glGenBuffers(1, &gl_->streamVbo);
@@ -550,12 +466,13 @@ unsigned GlDevice::BufferName(IndexBuffer* ib) {
   return name;
 }
 
-void GlDevice::ApplyTextures(uint32_t) {
+void GlDevice::ApplyTextures(uint32_t dirty) {
   for (int s = 0; s < kShaderStages; ++s) {
     auto* t = dynamic_cast<Texture*>(state_.textures[size_t(s)]);
     const GLuint name = t ? TextureName(t) : 0;
     glActiveTexture(GLenum(GL_TEXTURE0 + s));
     glBindTexture(GL_TEXTURE_2D, name);
+    if (!(dirty & (kDirtyStages | kDirtyTextures))) continue;
     const auto& st = state_.stageStates[size_t(s)];
     const GLuint sampler = gl_->samplers[s];
     const bool magLinear = st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
@@ -581,20 +498,178 @@ void GlDevice::ApplyTextures(uint32_t) {
   }
 }
 
-void GlDevice::ApplyUniforms(uint32_t dirty, bool pre) {
-  const auto& u = gl_->u;
+namespace {
+
+GLint CoordComponents(DWORD fvf, UINT set) {
+  const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (set >= sets) return 2;
+  switch ((fvf >> (16 + 2 * set)) & 3) {
+    case D3DFVF_TEXTUREFORMAT1: return 1;
+    case D3DFVF_TEXTUREFORMAT3: return 3;
+    case D3DFVF_TEXTUREFORMAT4: return 4;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+// The switches of the program variant the current state needs, as #define lines.
+std::string GlDevice::BuildShaderKey(bool pre) const {
   const auto& rs = state_.renderStates;
   const DWORD fvf = state_.fvf;
-  glUniform1i(u.pretransformed, pre);
-  glUniform2f(u.targetSize, float(BackBufferWidth()), float(BackBufferHeight()));
-  glUniform1i(u.hasNormal, (fvf & D3DFVF_NORMAL) != 0);
-  glUniform1i(u.hasDiffuse, (fvf & D3DFVF_DIFFUSE) != 0);
-  glUniform1i(u.hasSpecular, (fvf & D3DFVF_SPECULAR) != 0);
-  glUniform1i(u.hasPointSize, (fvf & D3DFVF_PSIZE) != 0);
+  std::ostringstream k;
+  auto def = [&](const char* name, long value) { k << "#define " << name << ' ' << value << '\n'; };
+  def("PRETRANSFORMED", pre);
+  const bool lighting = !pre && rs[D3DRS_LIGHTING] != 0;
+  def("LIGHTING", lighting);
+  if (lighting) {
+    int n = 0;
+    for (const auto& [index, slot] : state_.lights) {
+      if (!slot.enabled || n >= kShaderLights) continue;
+      k << "#define LIGHT_TYPE" << n << ' ' << int(slot.light.Type) << '\n';
+      ++n;
+    }
+    def("LIGHT_COUNT", n);
+    def("SPECULAR", rs[D3DRS_SPECULARENABLE] != 0);
+    def("NORMALIZE", rs[D3DRS_NORMALIZENORMALS] != 0);
+    def("LOCAL_VIEWER", rs[D3DRS_LOCALVIEWER] != 0);
+    // A source naming a vertex colour the vertices lack takes the material's.
+    auto source = [&](D3DRENDERSTATETYPE state) {
+      const DWORD src = rs[state];
+      if (!rs[D3DRS_COLORVERTEX]) return 0;
+      if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return 1;
+      if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return 2;
+      return 0;
+    };
+    def("DIFFUSE_SOURCE", source(D3DRS_DIFFUSEMATERIALSOURCE));
+    def("AMBIENT_SOURCE", source(D3DRS_AMBIENTMATERIALSOURCE));
+    def("SPECULAR_SOURCE", source(D3DRS_SPECULARMATERIALSOURCE));
+    def("EMISSIVE_SOURCE", source(D3DRS_EMISSIVEMATERIALSOURCE));
+  } else {
+    def("LIGHT_COUNT", 0);
+    def("SPECULAR", 0);
+  }
+  // Texture stages up to the first disabled colour operation. A stage whose operation reads a
+  // texture that is not there passes the previous result on (at stage 0, the diffuse colour),
+  // for colour and alpha separately.
+  int stages = 0;
+  while (stages < kShaderStages &&
+         state_.stageStates[size_t(stages)][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    ++stages;
+  def("STAGE_COUNT", stages);
+  for (int s = 0; s < stages; ++s) {
+    const auto& st = state_.stageStates[size_t(s)];
+    const bool hasTexture = state_.textures[size_t(s)] != nullptr;
+    DWORD cop = st[D3DTSS_COLOROP], c1 = st[D3DTSS_COLORARG1], c2 = st[D3DTSS_COLORARG2];
+    DWORD aop = st[D3DTSS_ALPHAOP], a1 = st[D3DTSS_ALPHAARG1], a2 = st[D3DTSS_ALPHAARG2];
+    if (!hasTexture && ReadsTexture(cop, c1, c2)) cop = D3DTOP_SELECTARG1, c1 = D3DTA_CURRENT;
+    if (!hasTexture && ReadsTexture(aop, a1, a2)) aop = D3DTOP_SELECTARG1, a1 = D3DTA_CURRENT;
+    k << "#define STAGE" << s << ' ' << cop << ", " << c1 << ", " << c2 << ", " << aop << ", "
+      << a1 << ", " << a2 << '\n';
+    k << "#define TEX_SAMPLE" << s << ' ' << (hasTexture ? "true" : "false") << '\n';
+    const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
+    const GLint comps = CoordComponents(fvf, st[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    const bool transform = !pre && (flags & 0xFF) != 0;
+    k << "#define TEX_TRANSFORM" << s << ' ' << int(transform) << '\n';
+    k << "#define TEX_COMPONENTS" << s << ' ' << comps << '\n';
+    const GLint count = GLint(flags & 0xFF);
+    k << "#define TEX_PROJECTED" << s << ' '
+      << ((flags & D3DTTFF_PROJECTED) ? (count ? count : comps) : 0) << '\n';
+  }
+  if (stages == 0) def("TEX_TRANSFORM0", 0);
+  def("SPECULAR_ADD", rs[D3DRS_SPECULARENABLE] != 0);
+  // Fog: table fog when a table mode is set, else vertex fog when a vertex mode is set (and the
+  // vertices are not pretransformed), else the factor in the specular alpha.
+  const bool fog = rs[D3DRS_FOGENABLE] != 0;
+  const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
+  const bool tableFog = fog && table >= D3DFOG_EXP && table <= D3DFOG_LINEAR;
+  def("FOG_MODE", !fog ? 0 : tableFog ? 2 : 1);
+  def("FOG_TABLE_MODE", tableFog ? long(table) : 0);
+  def("FOG_VERTEX_MODE",
+      (fog && !tableFog && !pre && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) ? long(vertex)
+                                                                                    : 0);
+  def("RANGE_FOG", rs[D3DRS_RANGEFOGENABLE] != 0);
+  def("HAS_POINT_SIZE", (fvf & D3DFVF_PSIZE) != 0);
+  const DWORD func = rs[D3DRS_ALPHAFUNC];
+  def("ALPHA_FUNC", (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS)
+                        ? long(func)
+                        : long(D3DCMP_ALWAYS));
+  return k.str();
+}
 
+ShaderProgram* GlDevice::ProgramFor(const std::string& key, std::string* error) {
+  auto it = gl_->programs.find(key);
+  if (it != gl_->programs.end()) return it->second.get();
+  const std::string header = "#version 330 core\n" + key;
+  const std::string vsSource = header + kFixedFunctionVertexShader;
+  const std::string fsSource = header + kFixedFunctionFragmentShader;
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vsSource.c_str(), error);
+  if (!vs) return nullptr;
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fsSource.c_str(), error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return nullptr;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return nullptr;
+  }
+  auto program = std::make_unique<ShaderProgram>();
+  program->name = p;
+  auto& u = program->u;
+  auto loc = [&](const char* name) { return glGetUniformLocation(p, name); };
+  u.targetSize = loc("uTargetSize");
+  u.worldView = loc("uWorldView");
+  u.projection = loc("uProjection");
+  u.normalMatrix = loc("uNormalMatrix");
+  u.matDiffuse = loc("uMatDiffuse");
+  u.matAmbient = loc("uMatAmbient");
+  u.matSpecular = loc("uMatSpecular");
+  u.matEmissive = loc("uMatEmissive");
+  u.matPower = loc("uMatPower");
+  u.globalAmbient = loc("uGlobalAmbient");
+  u.lightDiffuse = loc("uLightDiffuse");
+  u.lightSpecular = loc("uLightSpecular");
+  u.lightAmbient = loc("uLightAmbient");
+  u.lightPosition = loc("uLightPosition");
+  u.lightDirection = loc("uLightDirection");
+  u.lightAttenuation = loc("uLightAttenuation");
+  u.lightSpot = loc("uLightSpot");
+  u.texMatrix = loc("uTexMatrix");
+  u.fogStart = loc("uFogStart");
+  u.fogEnd = loc("uFogEnd");
+  u.fogDensity = loc("uFogDensity");
+  u.pointSize = loc("uPointSize");
+  u.textureFactor = loc("uTextureFactor");
+  u.fogColor = loc("uFogColor");
+  u.alphaRef = loc("uAlphaRef");
+  glUseProgram(p);
+  const char* texNames[kShaderStages] = {"uTex0", "uTex1", "uTex2", "uTex3"};
+  for (int s = 0; s < kShaderStages; ++s) glUniform1i(loc(texNames[s]), s);
+  if (gl_->current) glUseProgram(gl_->current->name);
+  ShaderProgram* raw = program.get();
+  gl_->programs.emplace(key, std::move(program));
+  return raw;
+}
+
+void GlDevice::ApplyUniforms(uint32_t dirty) {
+  const auto& u = gl_->current->u;
+  const auto& rs = state_.renderStates;
+  glUniform2f(u.targetSize, float(BackBufferWidth()), float(BackBufferHeight()));
   const D3DMATRIX& world = state_.transforms[size_t(TransformSlot(D3DTS_WORLD))];
   const D3DMATRIX& view = state_.transforms[size_t(TransformSlot(D3DTS_VIEW))];
-  if (dirty & (kDirtyTransforms | kDirtyLights)) {
+  if (dirty & kDirtyTransforms) {
     const D3DMATRIX wv = MultiplyMatrices(world, view);
     glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv._11);
     glUniformMatrix4fv(u.projection, 1, GL_FALSE,
@@ -602,41 +677,29 @@ void GlDevice::ApplyUniforms(uint32_t dirty, bool pre) {
     float nm[9];
     NormalMatrix(wv, nm);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
-    for (int s = 0; s < kShaderStages; ++s)
+    // Array elements follow the first one's location; a variant without texture transforms
+    // has none.
+    for (int s = 0; s < kShaderStages && u.texMatrix >= 0; ++s)
       glUniformMatrix4fv(u.texMatrix + s, 1, GL_FALSE,
                          &state_.transforms[size_t(TransformSlot(
                               D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + uint32_t(s))))]._11);
   }
-
-  glUniform1i(u.lighting, rs[D3DRS_LIGHTING] != 0);
-  glUniform1i(u.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
-  glUniform1i(u.localViewer, rs[D3DRS_LOCALVIEWER] != 0);
-  glUniform1i(u.normalize, rs[D3DRS_NORMALIZENORMALS] != 0);
-  glUniform1i(u.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
-  glUniform1i(u.diffuseSource, GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
-  glUniform1i(u.ambientSource, GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]));
-  glUniform1i(u.specularSource, GLint(rs[D3DRS_SPECULARMATERIALSOURCE]));
-  glUniform1i(u.emissiveSource, GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-  const D3DMATERIAL8& m = state_.material;
-  glUniform4fv(u.matDiffuse, 1, &m.Diffuse.r);
-  glUniform4fv(u.matAmbient, 1, &m.Ambient.r);
-  glUniform4fv(u.matSpecular, 1, &m.Specular.r);
-  glUniform4fv(u.matEmissive, 1, &m.Emissive.r);
-  glUniform1f(u.matPower, m.Power);
-  float ambient[4];
-  ColourOf(rs[D3DRS_AMBIENT], ambient);
-  glUniform4fv(u.globalAmbient, 1, ambient);
-
+  if (dirty & kDirtyMaterial) {
+    const D3DMATERIAL8& m = state_.material;
+    glUniform4fv(u.matDiffuse, 1, &m.Diffuse.r);
+    glUniform4fv(u.matAmbient, 1, &m.Ambient.r);
+    glUniform4fv(u.matSpecular, 1, &m.Specular.r);
+    glUniform4fv(u.matEmissive, 1, &m.Emissive.r);
+    glUniform1f(u.matPower, m.Power);
+  }
   if (dirty & (kDirtyLights | kDirtyTransforms)) {
     int n = 0;
-    GLint type[kShaderLights];
     float dif[kShaderLights][4], spe[kShaderLights][4], amb[kShaderLights][4];
     float pos[kShaderLights][3], dir[kShaderLights][3], att[kShaderLights][4],
         spot[kShaderLights][3];
     for (const auto& [index, slot] : state_.lights) {
       if (!slot.enabled || n >= kShaderLights) continue;
       const D3DLIGHT8& l = slot.light;
-      type[n] = GLint(l.Type);
       std::memcpy(dif[n], &l.Diffuse, 16);
       std::memcpy(spe[n], &l.Specular, 16);
       std::memcpy(amb[n], &l.Ambient, 16);
@@ -657,9 +720,7 @@ void GlDevice::ApplyUniforms(uint32_t dirty, bool pre) {
       spot[n][0] = std::cos(l.Theta / 2), spot[n][1] = std::cos(l.Phi / 2), spot[n][2] = l.Falloff;
       ++n;
     }
-    glUniform1i(u.lightCount, n);
     if (n) {
-      glUniform1iv(u.lightType, n, type);
       glUniform4fv(u.lightDiffuse, n, &dif[0][0]);
       glUniform4fv(u.lightSpecular, n, &spe[0][0]);
       glUniform4fv(u.lightAmbient, n, &amb[0][0]);
@@ -669,74 +730,23 @@ void GlDevice::ApplyUniforms(uint32_t dirty, bool pre) {
       glUniform3fv(u.lightSpot, n, &spot[0][0]);
     }
   }
-
-  // Texture stages. A stage whose operation reads a texture that is not there passes the
-  // previous result on (at stage 0, the diffuse colour), for colour and alpha separately.
-  GLint colorOp[kShaderStages], colorArg1[kShaderStages], colorArg2[kShaderStages];
-  GLint alphaOp[kShaderStages], alphaArg1[kShaderStages], alphaArg2[kShaderStages];
-  GLint texTransform[kShaderStages], texComponents[kShaderStages], texProjected[kShaderStages];
-  int stages = 0;
-  const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  for (int s = 0; s < kShaderStages; ++s) {
-    const auto& st = state_.stageStates[size_t(s)];
-    const bool hasTexture = state_.textures[size_t(s)] != nullptr;
-    DWORD cop = st[D3DTSS_COLOROP], c1 = st[D3DTSS_COLORARG1], c2 = st[D3DTSS_COLORARG2];
-    DWORD aop = st[D3DTSS_ALPHAOP], a1 = st[D3DTSS_ALPHAARG1], a2 = st[D3DTSS_ALPHAARG2];
-    if (stages == s && cop != D3DTOP_DISABLE) stages = s + 1;
-    if (!hasTexture && ReadsTexture(cop, c1, c2)) cop = D3DTOP_SELECTARG1, c1 = D3DTA_CURRENT;
-    if (!hasTexture && ReadsTexture(aop, a1, a2)) aop = D3DTOP_SELECTARG1, a1 = D3DTA_CURRENT;
-    colorOp[s] = GLint(cop), colorArg1[s] = GLint(c1), colorArg2[s] = GLint(c2);
-    alphaOp[s] = GLint(aop), alphaArg1[s] = GLint(a1), alphaArg2[s] = GLint(a2);
-    const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
-    texTransform[s] = pre ? 0 : GLint(flags);
-    const UINT set = st[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    GLint comps = 2;
-    if (set < sets) {
-      switch ((fvf >> (16 + 2 * set)) & 3) {
-        case D3DFVF_TEXTUREFORMAT1: comps = 1; break;
-        case D3DFVF_TEXTUREFORMAT3: comps = 3; break;
-        case D3DFVF_TEXTUREFORMAT4: comps = 4; break;
-        default: comps = 2; break;
-      }
-    }
-    texComponents[s] = comps;
-    const GLint count = GLint(flags & 0xFF);
-    texProjected[s] = (flags & D3DTTFF_PROJECTED) ? (count ? count : comps) : 0;
+  if (dirty & kDirtyRender) {
+    float ambient[4];
+    ColourOf(rs[D3DRS_AMBIENT], ambient);
+    glUniform4fv(u.globalAmbient, 1, ambient);
+    float tf[4];
+    ColourOf(rs[D3DRS_TEXTUREFACTOR], tf);
+    glUniform4fv(u.textureFactor, 1, tf);
+    glUniform1f(u.fogStart, AsFloat(rs[D3DRS_FOGSTART]));
+    glUniform1f(u.fogEnd, AsFloat(rs[D3DRS_FOGEND]));
+    glUniform1f(u.fogDensity, AsFloat(rs[D3DRS_FOGDENSITY]));
+    float fc[4];
+    ColourOf(rs[D3DRS_FOGCOLOR], fc);
+    glUniform4fv(u.fogColor, 1, fc);
+    glUniform1i(u.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    const float ps = AsFloat(rs[D3DRS_POINTSIZE]);
+    glUniform1f(u.pointSize, std::clamp(ps, 1.0f, caps_.MaxPointSize));
   }
-  glUniform1i(u.stageCount, stages);
-  glUniform1iv(u.colorOp, kShaderStages, colorOp);
-  glUniform1iv(u.colorArg1, kShaderStages, colorArg1);
-  glUniform1iv(u.colorArg2, kShaderStages, colorArg2);
-  glUniform1iv(u.alphaOp, kShaderStages, alphaOp);
-  glUniform1iv(u.alphaArg1, kShaderStages, alphaArg1);
-  glUniform1iv(u.alphaArg2, kShaderStages, alphaArg2);
-  glUniform1iv(u.texTransform, kShaderStages, texTransform);
-  glUniform1iv(u.texComponents, kShaderStages, texComponents);
-  glUniform1iv(u.texProjected, kShaderStages, texProjected);
-  float tf[4];
-  ColourOf(rs[D3DRS_TEXTUREFACTOR], tf);
-  glUniform4fv(u.textureFactor, 1, tf);
-  glUniform1i(u.specularAdd, rs[D3DRS_SPECULARENABLE] != 0);
-
-  // Fog: table fog when a table mode is set, else vertex fog when a vertex mode is set (and the
-  // vertices are not pretransformed), else the factor in the specular alpha.
-  const bool fog = rs[D3DRS_FOGENABLE] != 0;
-  const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
-  glUniform1i(u.fogMode, !fog ? 0 : table != D3DFOG_NONE ? 2 : 1);
-  glUniform1i(u.fogTableMode, GLint(table));
-  glUniform1i(u.fogVertexMode, (fog && table == D3DFOG_NONE) ? GLint(vertex) : 0);
-  glUniform1i(u.rangeFog, rs[D3DRS_RANGEFOGENABLE] != 0);
-  glUniform1f(u.fogStart, AsFloat(rs[D3DRS_FOGSTART]));
-  glUniform1f(u.fogEnd, AsFloat(rs[D3DRS_FOGEND]));
-  glUniform1f(u.fogDensity, AsFloat(rs[D3DRS_FOGDENSITY]));
-  float fc[4];
-  ColourOf(rs[D3DRS_FOGCOLOR], fc);
-  glUniform4fv(u.fogColor, 1, fc);
-  glUniform1i(u.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
-  glUniform1i(u.alphaFunc, GLint(rs[D3DRS_ALPHAFUNC]));
-  glUniform1i(u.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
-  const float ps = AsFloat(rs[D3DRS_POINTSIZE]);
-  glUniform1f(u.pointSize, std::clamp(ps, 1.0f, caps_.MaxPointSize));
 }
 
 void GlDevice::ApplyState(bool pre) {
@@ -744,8 +754,20 @@ void GlDevice::ApplyState(bool pre) {
   if (pre != lastPretransformed_) dirty |= kDirtyViewport | kDirtyStages;
   lastPretransformed_ = pre;
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
-  glUseProgram(gl_->program);
   glBindVertexArray(gl_->vao);
+  if (!gl_->current || (dirty & (kDirtyRender | kDirtyStages | kDirtyTextures | kDirtyLights |
+                                 kDirtyVertexInput))) {
+    std::string key = BuildShaderKey(pre);
+    if (!gl_->current || key != gl_->currentKey) {
+      ShaderProgram* program = ProgramFor(key, nullptr);
+      if (program) {
+        if (program != gl_->current) dirty = kDirtyAll;  // its uniforms hold older values
+        gl_->current = program;
+        gl_->currentKey = std::move(key);
+        glUseProgram(program->name);
+      }
+    }
+  }
   if (dirty & kDirtyRender) ApplyRenderStates();
   if (dirty & kDirtyViewport) {
     // Pretransformed vertices are in pixels of the whole target, whatever the viewport.
@@ -761,7 +783,7 @@ void GlDevice::ApplyState(bool pre) {
     }
   }
   ApplyTextures(dirty);  // cheap when nothing changed; picks up new texture contents
-  if (dirty) ApplyUniforms(dirty, pre);
+  if (dirty && gl_->current) ApplyUniforms(dirty);
 }
 
 void GlDevice::SetupVertexInput(const DrawRequest& r, unsigned buffer, size_t baseOffset) {

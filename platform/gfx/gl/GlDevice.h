@@ -13,6 +13,7 @@ namespace plat::gfx {
 
 class EglContext;
 struct GlObjects;
+struct ShaderProgram;
 
 class GlDevice final : public BaseDevice {
  public:
@@ -45,7 +46,9 @@ class GlDevice final : public BaseDevice {
   void ApplyState(bool pretransformed);
   void ApplyRenderStates();
   void ApplyTextures(uint32_t dirty);
-  void ApplyUniforms(uint32_t dirty, bool pretransformed);
+  void ApplyUniforms(uint32_t dirty);
+  std::string BuildShaderKey(bool pretransformed) const;
+  ShaderProgram* ProgramFor(const std::string& key, std::string* error);
   void SetupVertexInput(const DrawRequest& r, unsigned buffer, size_t baseOffset);
   unsigned TextureName(Texture* texture);
   unsigned BufferName(VertexBuffer* vb);
@@ -56,7 +59,6 @@ class GlDevice final : public BaseDevice {
   std::shared_ptr<bool> contextAlive_;
   std::unique_ptr<GlObjects> gl_;
   bool lastPretransformed_ = false;
-  bool viewportForPretransformed_ = false;
 };
 
 }  // namespace plat::gfx

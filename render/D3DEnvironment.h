@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/D3D8.h"
+#include "platform/gfx/D3DX8Math.h"
+#include "render/CullBounds.h"
+#include "render/MaterialEntry.h"
+#include "render/RenderTables.h"
+#include "render/TextureEntry.h"
+
+class CAlphaBatch;
+class CD3DView;
+class CGeometryBatch;
+class CInstanceBatch;
+class CRenderBatch;
+class CRenderState;
+
+// The render core's context, embedded in the ride view: the device, the camera and its culling
+// (the base class), the texture and material tables, the render-state cache and every batch. A
+// device is attached each time riding starts and released when it ends. Device creation, the sky,
+// the font and drawing build on this class.
+class CD3DEnvironment : public CCullCamera {
+public:
+    CD3DEnvironment();
+    CD3DEnvironment(const CD3DEnvironment&) = delete;
+    CD3DEnvironment& operator=(const CD3DEnvironment&) = delete;
+    ~CD3DEnvironment();
+
+    // Takes over the caller's reference to the device, creates the default render state, makes it
+    // current and applies it with force. Returns the result of that apply.
+    HRESULT Attach(IDirect3DDevice8* device, CD3DView* ownerView);
+    // Releases the tables' textures (the signal slots own none), every batch and every render state.
+    void ReleaseDeviceObjects();
+    // ReleaseDeviceObjects, then releases the device.
+    void Destroy();
+
+    // Textures and materials -----------------------------------------------------------------
+
+    // Fills the texture slots from the constant texture table (a texture that cannot be found
+    // leaves its slot empty) and builds the 156 materials. Called once by device creation, after
+    // Attach.
+    void LoadTexturesAndMaterials();
+    // Builds the 156 materials from the constant material rows (the second half of
+    // LoadTexturesAndMaterials).
+    void LoadMaterials();
+    // Loads one texture into `entry` by the descriptor's bitmap number or name. Success leaves the
+    // texture, alpha flag and name in the entry; failure returns the error and leaves the texture null.
+    HRESULT LoadTexture(TextureEntry& entry, const TextureDesc& desc);
+    // The texture of that name (compared without case), loaded into a new slot when no slot has it
+    // yet. The caller receives one reference; null when it cannot be loaded.
+    IDirect3DTexture8* GetTexture(const char* name);
+
+    // The texture slot that mirrors station `station` (0 up) of the running count over the
+    // selected rides, or 0 when the signal slots are used up.
+    static int SignalSlot(int station);
+
+    // Render states ----------------------------------------------------------------------------
+
+    // The interned state of material m with texture slot t (0: the material's own slot). Indices
+    // outside the tables are refused: a bad material gives the default state, a bad slot no texture.
+    CRenderState* CreateRenderState(int material, int textureSlot);
+    // Returns the existing state equal to `state` (deleting it), or keeps it in the list.
+    CRenderState* InternRenderState(std::unique_ptr<CRenderState> state);
+    // Applies the default state when another one is current, and makes it current. Callers that
+    // set device states directly (meshes, the font) call this afterwards.
+    void ResetRenderStateCache();
+
+    // Batches ----------------------------------------------------------------------------------
+
+    CGeometryBatch* NewGeometryBatch();
+    CAlphaBatch* NewAlphaBatch();
+    CInstanceBatch* NewInstanceBatch();
+
+    // Strip joining compares texture coordinates too when set; it stays 0.
+    uint32_t m_compareTexCoords = 0;
+
+    // Holds the environment's one reference.
+    IDirect3DDevice8* m_device = nullptr;
+    CD3DView* m_ownerView = nullptr;
+
+    // 1 when the adapter can create DXT1 textures in the back-buffer format.
+    uint32_t m_dxt1 = 0;
+
+    // What the texture and material loading reads of the application and the view, filled before
+    // LoadTexturesAndMaterials: the "InstallDir" prefix of override files, the "High Resolution
+    // Textures" option, and whether the current ride exists and draws its track unlit (the mine
+    // train), which halves the ambient colour of the tunnel materials 48 to 55.
+    std::string m_installDir;
+    bool m_highResolutionTextures = false;
+    bool m_currentRideUnlit = false;
+
+    std::vector<TextureEntry> m_textures;
+    std::array<MaterialEntry, RenderTables::kMaterialCount> m_materials{};
+    std::vector<std::unique_ptr<CRenderBatch>> m_batches;
+    // Element 0 is the default state.
+    std::vector<std::unique_ptr<CRenderState>> m_states;
+    CRenderState* m_currentState = nullptr;
+
+private:
+    void ReleaseTextures();
+};
