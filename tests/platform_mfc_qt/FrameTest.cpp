@@ -120,6 +120,30 @@ TEST_F(FrameTest, AcceleratorKeysSendTheirCommandsWhileTheListHasTheFocus) {
     EXPECT_EQ(list->currentRow(), 2) << "the arrow key went to the command, not to the list";
 }
 
+TEST_F(FrameTest, AcceleratorKeysReachTheViewFromANativeSurfaceAndFromAnOwnedFullScreenWindow) {
+    // The 3D device draws into a native child window inside the view, and full screen into a
+    // frameless top-level window owned by the frame; keys given to either still reach the commands.
+    auto* surface = new QWindow;
+    QWidget* container = QWidget::createWindowContainer(surface, plat::mfc::WidgetOf(view));
+    container->setGeometry(0, 0, 200, 100);
+    container->show();
+    QWindow fullScreen;
+    fullScreen.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    fullScreen.setTransientParent(window->windowHandle());
+    fullScreen.setGeometry(0, 0, 320, 200);
+    fullScreen.show();
+    plat::mfc::PumpEvents(100);
+    for (QWindow* target : {surface, &fullScreen}) {
+        g_commands.clear();
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_P, QStringLiteral("p"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_P, QStringLiteral("p"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_Escape, QStringLiteral("\x1b"), Qt::NoModifier);
+        plat::mfc::PumpEvents(50);
+        EXPECT_EQ(g_commands, (std::vector<UINT>{32828, 32842})) << target->objectName().toStdString();
+    }
+    delete container;
+}
+
 TEST_F(FrameTest, ADisabledCommandIsDroppedButItsKeyIsStillUsedUp) {
     view->stopEnabled = false;
     list->addItem(QStringLiteral("Splash Boats"));
