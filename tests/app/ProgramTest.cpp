@@ -115,4 +115,12 @@ TEST(Program, StartsWithAParkShowsItsNameInTheTitleAndExitsWithItsSettingsWritte
     fs::remove_all(root, ec);
 }
 
+TEST(Program, WithoutADisplaySaysSoAndEndsWithoutCrashing) {
+    std::string program = QV_PROGRAM;
+    const std::string out =
+        Capture("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program + "' 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(out.find("needs a graphical display"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+}
+
 }  // namespace

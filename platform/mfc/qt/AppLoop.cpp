@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -375,6 +376,12 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
+    // Without any display Qt would abort; say plainly what is missing instead.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "%s needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
+                     app->m_pszAppName.empty() ? "The program" : app->m_pszAppName.c_str());
+        return 1;
+    }
     QApplication qtApp(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     app->m_commandLine.clear();
