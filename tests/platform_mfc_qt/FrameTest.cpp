@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/mfc/qt/AppLoop.h"
 #include "platform/mfc/qt/DocTemplate.h"
 #include "platform/mfc/qt/FrameWnd.h"
+#include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/QtBridge.h"
 #include "platform/mfc/qt/View.h"
 #include "tests/support/QtTestApp.h"
@@ -35,7 +37,26 @@ public:
             MapCommand(id, [id] { g_commands.push_back(id); });
         MapUpdateCommandUI(32829, [this](CCmdUI* ui) { ui->Enable(stopEnabled); });
     }
+    void OnLButtonDown(UINT flags, POINT p) override { Input("LDown", flags, p); }
+    void OnLButtonUp(UINT flags, POINT p) override { Input("LUp", flags, p); }
+    void OnRButtonDown(UINT flags, POINT p) override { Input("RDown", flags, p); }
+    void OnRButtonUp(UINT flags, POINT p) override { Input("RUp", flags, p); }
+    void OnMouseMove(UINT flags, POINT p) override { Input("Move", flags, p); }
+    BOOL OnMouseWheel(UINT flags, short delta, POINT p) override {
+        Input("Wheel " + std::to_string(delta), flags, p);
+        return TRUE;
+    }
+    void OnSize(UINT, int cx, int cy) override { lastSize = {cx, cy}; }
+    void OnSetFocus(CWnd* old) override { focus.push_back({"set", old}); }
+    void OnKillFocus(CWnd* next) override { focus.push_back({"kill", next}); }
+
+    void Input(const std::string& what, UINT flags, POINT p) {
+        inputs.push_back(what + " " + std::to_string(flags) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     bool stopEnabled = true;
+    std::vector<std::string> inputs;
+    std::pair<int, int> lastSize{-1, -1};
+    std::vector<std::pair<std::string, CWnd*>> focus;
 };
 
 class RecordingApp : public CWinApp {
@@ -222,12 +243,85 @@ TEST_F(FrameTest, FormControlsComeFromTemplate101AndTheButtonSendsItsCommand) {
     ASSERT_NE(view->GetDlgItem(1003), nullptr);
     ASSERT_NE(view->GetDlgItem(1000), nullptr);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
-    EXPECT_TRUE(list->isSortingEnabled());
     auto* button = qobject_cast<QPushButton*>(plat::mfc::WidgetOf(view->GetDlgItem(1000)));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("&View Ride"));
     button->click();
     EXPECT_EQ(g_commands, std::vector<UINT>{1000});
+}
+
+TEST_F(FrameTest, SortedListBoxOrdersWithoutRegardToCaseAndItemDataStaysWithItsItem) {
+    CListBox box;
+    CDataExchange dx(view, FALSE);
+    DDX_Control(&dx, 1001, box);
+    ASSERT_TRUE(box.HasWindow());
+    box.ResetContent();
+    const char* texts[] = {"mine Train 2", "Mine Train 1", "Goldmine - Mine Train", "apple", " - Mine Train"};
+    for (uintptr_t i = 0; i < 5; ++i)
+        box.SetItemData(box.AddString(texts[i]), i);
+    const std::vector<std::string> order = {" - Mine Train", "apple", "Goldmine - Mine Train", "Mine Train 1",
+                                            "mine Train 2"};
+    const std::vector<uintptr_t> data = {4, 3, 2, 1, 0};
+    ASSERT_EQ(box.GetCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(box.GetText(i), order[static_cast<size_t>(i)]);
+        EXPECT_EQ(box.GetItemData(i), data[static_cast<size_t>(i)]);
+    }
+
+    // A multiple-selection list: making item 0 current selects nothing; a click toggles an item.
+    box.SetCurSel(0);
+    EXPECT_EQ(box.GetSelCount(), 0);
+    EXPECT_EQ(box.GetCaretIndex(), 0);
+    auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    click(3);
+    click(1);
+    int selected[8] = {};
+    ASSERT_EQ(box.GetSelCount(), 2);
+    ASSERT_EQ(box.GetSelItems(8, selected), 2);
+    EXPECT_EQ(selected[0], 1);
+    EXPECT_EQ(selected[1], 3);
+    EXPECT_EQ(box.GetCaretIndex(), 1);
+    click(3);
+    EXPECT_EQ(box.GetSelCount(), 1);
+}
+
+TEST_F(FrameTest, ViewGetsMouseSizeAndFocusMessagesInClientCoordinates) {
+    QWidget* area = plat::mfc::WidgetOf(view);
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(3, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), area->mapToGlobal(QPointF(5, 6)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(5, 6));
+    QTest::mousePress(area, Qt::RightButton, Qt::ShiftModifier, QPoint(2, 2));
+    QTest::mouseRelease(area, Qt::RightButton, Qt::ShiftModifier, QPoint(2, 2));
+    for (int delta : {120, -240}) {
+        QWheelEvent wheel(QPointF(1, 1), area->mapToGlobal(QPointF(1, 1)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &wheel);
+    }
+    EXPECT_EQ(view->inputs, (std::vector<std::string>{"LDown 1 3,4", "Move 1 5,6", "LUp 0 5,6", "RDown 6 2,2",
+                                                      "RUp 4 2,2", "Wheel 120 0 1,1", "Wheel -240 0 1,1"}));
+
+    window->resize(900, 700);
+    plat::mfc::PumpEvents(100);
+    EXPECT_EQ(view->lastSize, std::make_pair(area->width(), area->height()));
+
+    CWnd* listWnd = view->GetDlgItem(1001);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "focus changes need an active window";
+    list->setFocus(Qt::OtherFocusReason);
+    view->focus.clear();
+    area->setFocus(Qt::OtherFocusReason);
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(view->focus.size(), 2u);
+    EXPECT_EQ(view->focus[0], std::make_pair(std::string("set"), listWnd));
+    EXPECT_EQ(view->focus[1], std::make_pair(std::string("kill"), listWnd));
+    view->focus.clear();
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(area, &popup);
+    EXPECT_TRUE(view->focus.empty()) << "a menu opening is no focus change";
 }
 
 TEST_F(FrameTest, NoAcceleratorsWhileAModalLoopRuns) {

@@ -26,6 +26,7 @@ namespace plat::mfc {
 namespace {
 
 int g_modalDepth = 0;
+QPointer<QWidget> g_lastFocusOut;
 
 // The virtual key of a key event, as the platform numbers keys; 0 for a key it has no number for.
 int VirtualKey(const QKeyEvent& e) {
@@ -136,12 +137,16 @@ protected:
             if (receiver != &m_idle)
                 RestartIdle();
             return false;
+        case QEvent::FocusOut:
+            if (receiver->isWidgetType())
+                g_lastFocusOut = static_cast<QWidget*>(receiver);
+            RestartIdle();
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::FocusIn:
-        case QEvent::FocusOut:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
         case QEvent::Show:
@@ -320,6 +325,10 @@ ModalScope::~ModalScope() {
     --g_modalDepth;
     if (g_layer)
         g_layer->RestartIdle();
+}
+
+QWidget* LastFocusOutWidget() {
+    return g_lastFocusOut;
 }
 
 bool InModalLoop() {

@@ -80,7 +80,8 @@ QSize BuildDialogControls(CWnd& owner, QWidget& parent, const DialogResource& di
         }
         case DialogItemKind::ListBox: {
             auto* list = new QListWidget(&parent);
-            list->setSortingEnabled((item.style & LBS_SORT) != 0);
+            // Sorted insertion is the list box's own (CListBox::AddString), in the platform's order.
+            list->setProperty("qv_style", item.style);
             list->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                                   : QAbstractItemView::SingleSelection);
             list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded

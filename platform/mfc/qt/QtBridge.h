@@ -20,5 +20,7 @@ void DetachWidget(CWnd& wnd);
 CWnd& AddChildControl(CWnd& parent, QWidget* widget, int id);
 // The CWnd whose widget is widget or one of its ancestors, or null.
 CWnd* WndFromWidget(QWidget* widget);
+// The widget that lost the keyboard focus last (the old focus of a focus-in), or null.
+QWidget* LastFocusOutWidget();
 
 }  // namespace plat::mfc

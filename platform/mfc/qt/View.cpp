@@ -1,9 +1,15 @@
 #include "platform/mfc/qt/View.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <QMainWindow>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWheelEvent>
 
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/qt/AppLoop.h"
@@ -25,8 +31,68 @@ protected:
         if (m_view)
             m_view->OnDraw(nullptr);
     }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (m_view)
+            m_view->OnMouseMove(Flags(e->buttons(), e->modifiers()), Point(e->position()));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const int dy = e->angleDelta().y();
+        // A sideways wheel has no message of its own here.
+        if (!m_view || dy == 0) {
+            e->ignore();
+            return;
+        }
+        m_view->OnMouseWheel(Flags(e->buttons(), e->modifiers()), static_cast<short>(std::clamp(dy, -32768, 32767)),
+                             Point(e->position()));
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        if (m_view)
+            m_view->OnSize(SIZE_RESTORED, e->size().width(), e->size().height());
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        if (m_view && e->reason() != Qt::PopupFocusReason) {
+            QWidget* old = plat::mfc::LastFocusOutWidget();
+            m_view->OnSetFocus(old == this ? nullptr : plat::mfc::WndFromWidget(old));
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        // The application's focus has already moved on to the widget that gets it.
+        QWidget* next = QApplication::focusWidget();
+        if (m_view && e->reason() != Qt::PopupFocusReason)
+            m_view->OnKillFocus(next == this ? nullptr : plat::mfc::WndFromWidget(next));
+    }
 
 private:
+    static UINT Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+        UINT flags = 0;
+        if (buttons & Qt::LeftButton)
+            flags |= MK_LBUTTON;
+        if (buttons & Qt::RightButton)
+            flags |= MK_RBUTTON;
+        if (buttons & Qt::MiddleButton)
+            flags |= MK_MBUTTON;
+        if (mods & Qt::ShiftModifier)
+            flags |= MK_SHIFT;
+        if (mods & Qt::ControlModifier)
+            flags |= MK_CONTROL;
+        return flags;
+    }
+    static POINT Point(const QPointF& p) { return {static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())}; }
+    void Mouse(QMouseEvent* e, bool down) {
+        if (!m_view)
+            return;
+        const UINT flags = Flags(e->buttons(), e->modifiers());
+        const POINT pt = Point(e->position());
+        if (e->button() == Qt::LeftButton)
+            down ? m_view->OnLButtonDown(flags, pt) : m_view->OnLButtonUp(flags, pt);
+        else if (e->button() == Qt::RightButton)
+            down ? m_view->OnRButtonDown(flags, pt) : m_view->OnRButtonUp(flags, pt);
+    }
+
     CView* m_view;
 };
 

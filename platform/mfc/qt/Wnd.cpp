@@ -148,6 +148,17 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnLButtonDown(UINT, POINT) {}
+void CWnd::OnLButtonUp(UINT, POINT) {}
+void CWnd::OnRButtonDown(UINT, POINT) {}
+void CWnd::OnRButtonUp(UINT, POINT) {}
+void CWnd::OnMouseMove(UINT, POINT) {}
+BOOL CWnd::OnMouseWheel(UINT, short, POINT) {
+    return FALSE;
+}
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnSetFocus(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) {}
 
 CWnd* CWnd::GetDlgItem(int id) const {
     for (const auto& child : m_impl->children)

@@ -21,6 +21,17 @@ struct CREATESTRUCT {
 };
 typedef CREATESTRUCT* LPCREATESTRUCT;
 
+// Mouse message flags: the buttons and keys held.
+constexpr UINT MK_LBUTTON = 0x0001;
+constexpr UINT MK_RBUTTON = 0x0002;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
+constexpr UINT MK_MBUTTON = 0x0010;
+// Size message kinds.
+constexpr UINT SIZE_RESTORED = 0;
+// One notch of a mouse wheel.
+constexpr short WHEEL_DELTA = 120;
+
 // There is no GDI: views draw through the 3D device. Draw handlers receive a null context.
 class CDC;
 
@@ -50,6 +61,19 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
     BOOL KillTimer(UINT_PTR id);
     virtual void OnTimer(UINT_PTR id);
+
+    // Mouse, size and focus messages of a view, in client coordinates. The other window of a
+    // focus change may be null (a window that is not ours). A menu opening changes no focus.
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnRButtonDown(UINT flags, POINT point);
+    virtual void OnRButtonUp(UINT flags, POINT point);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    // TRUE when the wheel was dealt with.
+    virtual BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnSetFocus(CWnd* oldWnd);
+    virtual void OnKillFocus(CWnd* newWnd);
 
     // The child control of that id made from this window's template, or null.
     CWnd* GetDlgItem(int id) const;
