@@ -248,6 +248,9 @@ TEST_F(FrameTest, FormControlsComeFromTemplate101AndTheButtonSendsItsCommand) {
     EXPECT_EQ(button->text(), QStringLiteral("&View Ride"));
     button->click();
     EXPECT_EQ(g_commands, std::vector<UINT>{1000});
+    g_commands.clear();
+    Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(g_commands, std::vector<UINT>{1000}) << "Enter in the list presses the default button";
 }
 
 TEST_F(FrameTest, SortedListBoxOrdersWithoutRegardToCaseAndItemDataStaysWithItsItem) {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -30,6 +32,18 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (m_view)
             m_view->OnDraw(nullptr);
+    }
+    // Enter in a form presses its default button, as in a dialog.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_view && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            for (QPushButton* button : findChildren<QPushButton*>()) {
+                if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+        QWidget::keyPressEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
