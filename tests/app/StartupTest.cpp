@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/D3DView.h"
+#include "platform/win32/Resources.h"
 #include "platform/win32/Shell.h"
 #include "resources/FrameResources.h"
 #include "tests/app/AppFixture.h"
@@ -165,6 +166,18 @@ TEST_F(StartupTest, FailuresStopStartUpWithTheirMessageAfterTheStepsBeforeThem) 
         EXPECT_NE(stored.find("HidePeople=1"), std::string::npos) << "no setting lost";
         EXPECT_NE(stored.find("=" + b + "\n"), std::string::npos) << "the recent files kept\n" << stored;
     }
+}
+
+TEST_F(StartupTest, AMainWindowWithoutItsToolbarCancelsStartUpWithAMessage) {
+    // A resource table without the toolbar's bitmap: the frame cannot make its toolbar.
+    static const uint8_t none[] = {0};
+    static const plat::ResourceEntry table[] = {{plat::ResourceType::RcData, "nothing", none, sizeof none}};
+    plat::SetResourceTable(table);
+    EXPECT_FALSE(Start());
+    plat::SetResourceTable({});
+    EXPECT_EQ(AfxGetMainFrame(), nullptr);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes()[0].text, "Failed to create empty document.");
 }
 
 TEST_F(StartupTest, AStoredAdapterThatNoLongerExistsFallsBackToTheFirst) {

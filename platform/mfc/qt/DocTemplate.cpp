@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/mfc/Document.h"
+#include "platform/mfc/MessageBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/qt/AppLoop.h"
 #include "platform/mfc/qt/FrameWnd.h"
@@ -156,6 +157,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisib
     bool frameCreated = false;
     if (!m_frame) {
         if (!CreateFrame()) {
+            AfxMessageBox("Failed to create empty document.", MB_ICONEXCLAMATION);
             if (created)
                 m_document.reset();
             return nullptr;
