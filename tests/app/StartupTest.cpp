@@ -252,19 +252,24 @@ TEST_F(StartupTest, AboutBoxShowsTheProgramsTextsAndClosesWithOK) {
     ASSERT_TRUE(Start());
     QString title;
     QStringList texts;
+    bool icon = false;
     QTimer::singleShot(50, qApp, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
         title = dialog->windowTitle();
-        for (QLabel* label : dialog->findChildren<QLabel*>())
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
             if (!label->text().isEmpty())
                 texts << label->text();
+            if (!label->pixmap().isNull())
+                icon = true;
+        }
         if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1")))
             ok->click();
     });
     EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_APP_ABOUT));
     EXPECT_EQ(title, QStringLiteral("About Quorvane"));
+    EXPECT_TRUE(icon) << "the program's icon";
     EXPECT_TRUE(texts.contains(QStringLiteral("Quorvane Version 1.0"))) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains(
         QStringLiteral("This program allows the user to 'ride', in a virtual sense, tracks designed using the "

@@ -196,6 +196,7 @@ TEST_F(FrameTest, MenuAndToolbarComeFromTheResourcesAndShowWhatCanRun) {
     for (QAction* a : window->menuBar()->actions()[2]->menu()->actions())
         help << a->text();
     EXPECT_EQ(help, (QStringList{"&About Quorvane...", "&Web", "&Release Notes"}));
+    EXPECT_EQ(window->windowIcon().pixmap(32, 32).size(), QSize(32, 32)) << "the program's icon 128";
 
     frame->UpdateCommandUI();
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("59392"));
