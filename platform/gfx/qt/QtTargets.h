@@ -52,6 +52,9 @@ class FullScreenTarget final : public PresentTarget {
   // Shows the window full screen on its screen, on top and active; the target is no longer lost.
   void Show();
   void Hide();
+  // Show() of the target that `self` points to, in the shape device creation calls before it
+  // creates a full-screen device (D3DDeviceRequest::showFullScreenWindow).
+  static void ShowTarget(void* self) { static_cast<FullScreenTarget*>(self)->Show(); }
 
   uint32_t Width() const override { return width_; }
   uint32_t Height() const override { return height_; }

@@ -139,8 +139,9 @@ TEST_F(QtTargetsTest, FullScreenDeviceKeepsItsModeAndIsLostWhenItsWindowIsMinimi
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     FullScreenTarget target(screen, 640, 480);
-    target.Show();
+    FullScreenTarget::ShowTarget(&target);
     Settle();
+    EXPECT_TRUE(target.Widget()->isVisible());
     EXPECT_FALSE(target.IsLost());
     ASSERT_EQ(Create(&target, false, 640, 480), D3D_OK);
     D3DVIEWPORT8 viewport{};
