@@ -18,6 +18,8 @@ namespace plat::gfx::qt {
 
 class FrameWidget;
 
+// Both targets must outlive the devices that present to them.
+
 // A child widget of the parent that fills the parent and shows the frames. Its size in device
 // pixels is a windowed back buffer's size.
 class WindowTarget final : public PresentTarget {
