@@ -30,8 +30,14 @@ std::vector<CliffPiece> CutCliffFace(const CliffFace& face, const OpeningNode* o
             b0 = t0;
             b1 = t1;
         }
-        piece.bottom0 = std::min(piece.bottom0, piece.top0);
-        piece.bottom1 = std::min(piece.bottom1, piece.top1);
+        // A piece bounded by an opening never reaches above its own top: on a sloped face the
+        // opening can pass the lower end's top, and that end then closes to a point. The whole face
+        // stays as it is, also where its two tiles' edges cross (each end then has the other side
+        // higher, and the quad fills the gap between both edges).
+        if (node || !pieces.empty()) {
+            piece.bottom0 = std::min(piece.bottom0, piece.top0);
+            piece.bottom1 = std::min(piece.bottom1, piece.top1);
+        }
         pieces.push_back(piece);
     } while (b0 < t0 || b1 < t1);
     return pieces;

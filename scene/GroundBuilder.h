@@ -26,8 +26,9 @@ struct CliffPiece {
 
 // The pieces of a face, bottom up: from the bottom to the first opening of a footpath or a selected
 // ride at or above the current bottom, from 8 units above each opening to the next, and from the
-// last up to the top. Openings are taken in list order. A bottom above its top (a sloped face cut
-// above its lower end) is brought down to the top, so that end closes to a point.
+// last up to the top. Openings are taken in list order. In a piece bounded by an opening, a bottom
+// above its top (a sloped face cut above its lower end) is brought down to the top, so that end
+// closes to a point.
 std::vector<CliffPiece> CutCliffFace(const CliffFace& face, const OpeningNode* openings,
                                      const RideSelected& selected);
 

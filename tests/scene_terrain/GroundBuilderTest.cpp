@@ -74,6 +74,9 @@ TEST(CliffPieces, FacesAreCutAtTheOpeningsOfFootpathsAndRiddenRides) {
         // Cut above the face's low end: that end closes to a point instead of crossing over.
         {"sloped face cut above its low end", SideZeroFace(24, 8, 0, 0), {{4, -1}}, {},
          {{4, 4, 0, 0}, {24, 8, 12, 8}}},
+        // Two tiles whose edges cross: the whole face fills the gap on both sides.
+        {"crossing edges without openings", SideZeroFace(10, 14, 14, 10), {}, {}, {{10, 14, 14, 10}}},
+        {"sloped bottom cut low", SideZeroFace(16, 16, 0, 8), {{4, -1}}, {}, {{4, 4, 0, 4}, {16, 16, 12, 12}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Cut(c.face, c.openings, c.ridden), c.want) << c.what;
@@ -185,6 +188,7 @@ TEST_F(GroundBuildTest, TriangularFacesAreOneTriangleAndFullyOpenFacesDrawNothin
         {"end 0 a point", SideZeroFace(0, 8, 0, 0), false, 1, 1},
         {"end 1 a point", SideZeroFace(8, 0, 0, 0), false, 1, 1},
         {"cut open at its bottom", SideZeroFace(8, 8, 0, 0), true, 0, 0},
+        {"edges that cross", SideZeroFace(10, 14, 14, 10), false, 1, 2},
     };
     for (const Case& c : cases) {
         CGeometryBatch* batch = env.NewGeometryBatch();
