@@ -101,6 +101,22 @@ TEST(CornerHeights, SecondGameHeightsAreDoubledAndTheGridIsFreedAfterTheOpen) {
     EXPECT_EQ(TileCorners(*doc.m_pCornerGrid, 4, 4), (Corners{10, 10, 10, 10}));
 }
 
+TEST(CornerHeights, FirstGameHeightsAreTakenAsStored) {
+    fixture::TileMap map(128, 128, 8);
+    fixture::Element steep = fixture::Surface(10);
+    steep.b[4] = 0x1E;
+    map.At(5, 6) = {steep};
+    fixture::Bytes image = fixture::Sv4Image();
+    fixture::PutSv4Map(image, map);
+    fixture::ScriptedMessageBoxes boxes;
+    TempFile file("terrain.sv4", fixture::WriteSv4(image, {}));
+    CMovakDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(file.Path()));
+    doc.BuildCornerHeights();
+    EXPECT_EQ(TileCorners(*doc.m_pCornerGrid, 5, 6), (Corners{18, 14, 14, 10}));
+    EXPECT_EQ(TileCorners(*doc.m_pCornerGrid, 6, 6), (Corners{8, 8, 8, 8}));
+}
+
 TEST(CliffFaces, ARaisedTileHasOneFacePerEdgeInRowOrderWithItsEdgeMaterial) {
     Sv6Map m(5);
     m.SetHeight(2, 2, 7);  // 14 among tiles at 10
