@@ -101,6 +101,45 @@ TEST(CornerHeights, SecondGameHeightsAreDoubledAndTheGridIsFreedAfterTheOpen) {
     EXPECT_EQ(TileCorners(*doc.m_pCornerGrid, 4, 4), (Corners{10, 10, 10, 10}));
 }
 
+TEST(CornerNormals, EachTileAveragesWithTheNeighboursItRunsOnInto) {
+    struct Tile {
+        int x, y, slope, h;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tile> tiles;  // on ground flat at 10
+        D3DXVECTOR3 want;         // before normalising
+    };
+    const Case cases[] = {
+        {"flat", {}, {0, 1, 0}},
+        // Rising towards +x beside level ground: the tile to the left and the one above-left run on.
+        {"slope beside level ground", {{2, 2, 0x03, 10}}, {-4, 3, 0}},
+        // The tile above rises the same way, the one to the left is higher: only the tile above.
+        {"slope below the same slope", {{2, 2, 0x03, 10}, {2, 1, 0x03, 10}, {1, 2, 0, 14}}, {-4, 1, 0}},
+        // Rising towards +z with the same slope to the left, whose upper neighbour is higher; the
+        // level tile above continues along x.
+        {"slope beside the same slope", {{2, 2, 0x09, 10}, {1, 2, 0x09, 10}, {1, 1, 0, 18}}, {0, 3, -8}},
+    };
+    for (const Case& c : cases) {
+        CornerHeightGrid grid(4, 4);
+        MapElement flat{};
+        for (int y = 0; y <= 4; ++y)
+            for (int x = 0; x <= 4; ++x)
+                grid.SetTile(x, y, flat, 10);
+        for (const Tile& t : c.tiles) {
+            MapElement e{};
+            e.b[4] = static_cast<uint8_t>(t.slope);
+            grid.SetTile(t.x, t.y, e, t.h);
+        }
+        D3DXVECTOR3 n;
+        grid.GetCornerNormal(2, 2, n);
+        const float length = std::sqrt(c.want.x * c.want.x + c.want.y * c.want.y + c.want.z * c.want.z);
+        EXPECT_NEAR(n.x, c.want.x / length, 1e-6) << c.what;
+        EXPECT_NEAR(n.y, c.want.y / length, 1e-6) << c.what;
+        EXPECT_NEAR(n.z, c.want.z / length, 1e-6) << c.what;
+    }
+}
+
 TEST(CornerHeights, FirstGameHeightsAreTakenAsStored) {
     fixture::TileMap map(128, 128, 8);
     fixture::Element steep = fixture::Surface(10);
