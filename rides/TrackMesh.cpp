@@ -205,8 +205,9 @@ void CRide::BuildTrackMesh(const TrackMeshScene& scene) {
     if (s.tel) s.tel->AddSegmentExtras(m_pView, &batch, &s, this);
 
     // Support columns under the piece's support points.
-    if (columns && s.tel && !s.IsUnderground() && !s.tel->PlaceOwnSupports(m_pView, &batch, &s, this) &&
-        !s.tel->m_fractionsPending) {
+    // (A piece whose support points were never measured on its path has none to offer.)
+    if (s.tel && !s.IsUnderground() && !s.tel->PlaceOwnSupports(m_pView, &batch, &s, this) &&
+        columns && !s.tel->m_fractionsPending) {
       const D3DXVECTOR3 offset(s.x, 2.0f * s.height + m_heightOffset, s.y);
       const std::size_t count = std::min<std::size_t>(s.tel->m_fractionCount, s.tel->m_fractions.size());
       for (std::size_t q = 0; q < count; ++q) {
