@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
 #include "track/PathNode.h"
+#include "track/TelClasses.h"
 
 namespace meshtest {
 
@@ -207,6 +209,7 @@ inline void CheckMesh(const CRide& ride, const std::vector<std::uint16_t>& suppo
     const PathNode* node = s.firstNode;
     for (int i = 0; node && i <= s.nodeCount; ++i, node = node->next) nodes.push_back(node);
 
+    std::map<std::size_t, int> draws;
     for (const auto& g : batch.m_groups) {
       const auto* group = dynamic_cast<const CIndexedPrimitiveGroup*>(g.get());
       ASSERT_NE(group, nullptr);
@@ -227,6 +230,7 @@ inline void CheckMesh(const CRide& ride, const std::vector<std::uint16_t>& suppo
       for (std::uint32_t k = 0; k < 3 * group->m_primitiveCount; ++k)
         ASSERT_LT(expected[group->m_start + k], group->m_vertexCount);
       ++summary.draws[{p, index}];
+      ++draws[index];
       const SceneVertex* ring = &vertices[group->m_minIndex];
       if (section.m_spacing == 0.0f) {
         // A band from one node's ring to the next node's.
@@ -255,6 +259,16 @@ inline void CheckMesh(const CRide& ride, const std::vector<std::uint16_t>& suppo
         EXPECT_LT(DistanceToPath(path, fit.origin), 0.05) << "section " << index;
         summary.spaced.push_back({p, index, fit.origin});
       }
+    }
+    // No holes: every swept section bands every node step of the piece, the step into the next
+    // piece included (a waterfall carries no coloured track, the tunnel profile is never track).
+    const bool waterfall = IsTelKind<CTelWaterFall>(s.tel);
+    for (std::size_t i = 1; i < ride.m_sections.size(); ++i) {
+      const CrossSection& section = ride.m_sections[i];
+      if (section.m_spacing != 0.0f || section.m_material == 1002) continue;
+      const bool coloured = section.m_material == 1000 || section.m_material == 1001;
+      const int want = waterfall && coloured ? 0 : static_cast<int>(nodes.size()) - 1;
+      EXPECT_EQ(draws[i], std::max(want, 0)) << "section " << i;
     }
   }
 }
