@@ -70,6 +70,8 @@ void CMovakDoc::DeleteContents() {
     // emptied here once the subsystems that build them join the document.
     m_rideRecords.clear();
     m_circuits.clear();
+    m_sceneryItems.clear();
+    m_sceneryParams.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -144,6 +146,9 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
     // edges, ground patches, wall items (second game), scenery items, path patches; then the corner
     // grid is freed.
+    if (m_parkFormat == PARK_FORMAT_RCT2)
+        BuildWallItems();
+    BuildSceneryItems();
 
     SetModifiedFlag(false);
     return true;

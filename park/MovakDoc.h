@@ -12,6 +12,7 @@
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
 #include "park/RideRecord.h"
+#include "park/SceneryItems.h"
 #include "platform/mfc/Document.h"
 #include "rides/RideCircuit.h"
 
@@ -115,6 +116,15 @@ public:
     bool IsSupportedVehicleKind(unsigned kind) const;
 
     // The load-time scene tables join this document with the subsystems that build them.
+
+    // Registers the wall objects and places the park's walls as scenery items (second-game parks).
+    void BuildWallItems();
+    // Registers the small-scenery objects and places the park's small scenery as items.
+    void BuildSceneryItems();
+    // The objects the program can draw, by blank-padded 8-character id, and the placed items, which
+    // point at their object's block.
+    SceneryParamsMap m_sceneryParams;
+    std::vector<SceneryItem> m_sceneryItems;
 
 private:
     bool DecodeSv4(class CParkFileReader& reader, int kind);
