@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "park/MovakDoc.h"
+#include "tests/park/TempFile.h"
 #include "tests/support/ParkWriter.h"
 #include "tests/support/ScriptedMessageBox.h"
 
@@ -377,6 +378,36 @@ TEST(Sv4Scenery, FirstGameParksGiveOnlyTreesAndReadNoWalls) {
     EXPECT_EQ(doc.m_sceneryItems[2].params->height, 58);
     EXPECT_EQ(doc.m_sceneryItems[0].y, 16);  // first-game heights are not doubled
     EXPECT_EQ(doc.m_sceneryParams.count("WALLWD16"), 0u);
+}
+
+// Opening a park builds its items; the next park that is opened starts from none.
+TEST(OpenScenery, EveryOpenBuildsTheItemsAfreshAndFailedOpensLeaveNone) {
+    constexpr int kSmallScenerySlot0 = 128;  // object list index of small-scenery slot 0
+    constexpr int kWallSlot0 = 508;          // object list index of wall slot 0
+    fixture::Sv6Park park;
+    fixture::TileMap map = fixture::Sv6Map(8);
+    map.At(2, 3).push_back(fixture::Wall(4, 1, 1));
+    map.At(3, 3).push_back(fixture::Wall(4, 1, 1));
+    map.At(5, 5).push_back(fixture::SmallScenery(4, 2, 0));
+    park.SetMap(map);
+    park.SetMapSize(8);
+    park.SetObject(kWallSlot0 + 1, "WALLWD16");
+    park.SetObject(kSmallScenerySlot0 + 2, "TNS");
+    park.parkEncoding = 1;
+    fixture::ScriptedMessageBoxes boxes;
+    CMovakDoc doc;
+    for (int round = 0; round < 2; ++round) {
+        TempFile file("scenery.sv6", fixture::WriteSv6(park));
+        ASSERT_TRUE(doc.OnOpenDocument(file.Path()));
+        ASSERT_EQ(doc.m_sceneryItems.size(), 2u) << round;
+        EXPECT_EQ(std::string(doc.m_sceneryItems[0].params->name, 8), "WALLWD16");
+        EXPECT_EQ(doc.m_sceneryItems[0].run, 2);
+        EXPECT_EQ(std::string(doc.m_sceneryItems[1].params->name, 8), "TNS     ");
+    }
+    TempFile broken("broken.sv6", fixture::Bytes(40, 0));
+    EXPECT_FALSE(doc.OnOpenDocument(broken.Path()));
+    EXPECT_TRUE(doc.m_sceneryItems.empty());
+    EXPECT_TRUE(doc.m_sceneryParams.empty());
 }
 
 // Every item of a real park is a registered object, merged within 1 to 8, inside the map.
