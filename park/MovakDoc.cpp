@@ -75,6 +75,8 @@ void CMovakDoc::DeleteContents() {
     m_groundPatches.clear();
     m_groundVertices.clear();
     m_groundIndices.clear();
+    m_sceneryItems.clear();
+    m_sceneryParams.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -152,6 +154,9 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     BuildCornerHeights();
     BuildTerrainEdges();
     BuildGroundPatches();
+    if (m_parkFormat == PARK_FORMAT_RCT2)
+        BuildWallItems();
+    BuildSceneryItems();
     m_pCornerGrid.reset();
 
     SetModifiedFlag(false);

@@ -15,6 +15,7 @@
 #include "park/RideRecord.h"
 #include "park/TerrainOpenings.h"
 #include "park/TerrainTables.h"
+#include "park/SceneryItems.h"
 #include "platform/mfc/Document.h"
 #include "rides/RideCircuit.h"
 
@@ -135,6 +136,15 @@ public:
     std::vector<GroundPatch> m_groundPatches;
     std::vector<SceneVertex> m_groundVertices;
     std::vector<uint16_t> m_groundIndices;
+
+    // Registers the wall objects and places the park's walls as scenery items (second-game parks).
+    void BuildWallItems();
+    // Registers the small-scenery objects and places the park's small scenery as items.
+    void BuildSceneryItems();
+    // The objects the program can draw, by blank-padded 8-character id, and the placed items, which
+    // point at their object's block.
+    SceneryParamsMap m_sceneryParams;
+    std::vector<SceneryItem> m_sceneryItems;
 
 private:
     bool DecodeSv4(class CParkFileReader& reader, int kind);
