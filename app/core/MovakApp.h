@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/AudioTypes.h"
 #include "platform/mfc/WinApp.h"
+
+class CAudioPathSlot;
+class CSoundSystem;
+class CSynthInstrument;
+namespace plat::audio {
+class Listener;
+}
 
 // The full-screen display mode as the "DisplayMode" setting stores it: four 32-bit values.
 struct DisplayModeRecord {
@@ -84,6 +92,17 @@ public:
     int m_anySfx = 1;  // 1 when any of the four sound-effect switches is on
     int m_noSound = 0;
     int m_no3D = 0;
+
+    // The sound engine (sound/MovakSound.cpp). InitSound returns 0 once the engine, its default
+    // path, the listener (unless No3D), the sound bank and the six instruments are ready; any
+    // failure leaves the program silent without a message. ShutdownSound releases all of it.
+    HRESULT InitSound(HWND window);
+    void ShutdownSound();
+    CSoundSystem* m_pSoundSystem = nullptr;
+    CAudioPathSlot* m_pDefaultAudioPath = nullptr;
+    plat::audio::Listener* m_pListener = nullptr;  // null under No3D
+    DS3DLISTENER m_listenerParams;
+    CSynthInstrument* m_instruments[6] = {};
 };
 
 // The program's one application object.
