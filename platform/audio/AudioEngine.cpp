@@ -90,6 +90,7 @@ struct EngineCore {
   std::map<uint32_t, LoadedInstrument> instruments;
   uint32_t nextDownloadId = 1;
   Segment* primary = nullptr;
+  std::vector<Segment*> segments;  // downloaded segments, whose buffers go when the device closes
   int liveBuffers = 0;
 
   ~EngineCore() { Close(); }
@@ -118,6 +119,12 @@ struct EngineCore {
       liveBuffers -= static_cast<int>(inst.buffers.size());
     }
     instruments.clear();
+    for (Segment* segment : segments) {
+      alDeleteBuffers(1, &segment->m_buffer);
+      segment->m_buffer = 0;
+      --liveBuffers;
+    }
+    segments.clear();
     primary = nullptr;
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
@@ -580,6 +587,7 @@ HRESULT Segment::Download(AudioPath* path) {
     return E_OUTOFMEMORY;
   }
   ++m_core->liveBuffers;
+  m_core->segments.push_back(this);
   const ALsizei rate = static_cast<ALsizei>(m_format.nSamplesPerSec);
   if (path->Is3D() || m_format.nChannels == 1) {
     std::vector<int16_t> mono(m_data.size() / m_format.nBlockAlign);
@@ -599,6 +607,8 @@ HRESULT Segment::Unload() {
     m_core->StopSegment(this);
     alDeleteBuffers(1, &m_buffer);
     --m_core->liveBuffers;
+    auto& list = m_core->segments;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
   m_buffer = 0;
   m_core.reset();

@@ -156,6 +156,7 @@ class Segment {
  private:
   friend class Loader;
   friend class Performance;
+  friend struct EngineCore;
   Segment() = default;
   WAVEFORMATEX m_format;
   std::vector<uint8_t> m_data;

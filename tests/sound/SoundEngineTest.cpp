@@ -245,6 +245,9 @@ TEST_F(SoundEngine, MusicRepeatsForEverAsOnePrimarySegment) {
   ASSERT_EQ(track->Stop(0), 0);
   EXPECT_LT(Rms(Render(0.05), 0), 1e-4);
   EXPECT_EQ(path->GetAudioPath()->VoiceCount(), 0);
+  EXPECT_EQ(Perf().LiveBufferCount(), 7) << "six instrument waves and the music";
+  track.reset();
+  EXPECT_EQ(Perf().LiveBufferCount(), 6);
 }
 
 TEST_F(SoundEngine, MusicComesFromTheStation) {
