@@ -1,6 +1,7 @@
 #pragma once
 // The riding state of the ride view: the fields that the frame, the commands and the mouse work on.
 // CD3DView holds it as a base, so the rides read these fields through their view pointer.
+#include "app/view/Hud.h"
 #include "platform/gfx/D3DX8Math.h"
 
 struct RideViewState {
@@ -30,4 +31,5 @@ struct RideViewState {
     int m_hideSupports = 0;         // key 5
     int m_screenshotRequest = 0;
     int m_doppler = 0;  // key D
+    StatusLine m_status;  // the status line's text and deadline
 };
