@@ -21,6 +21,13 @@ constexpr StringEntry kStrings[] = {
     {IDS_CANNOT_OPEN, "Cannot open %2 - %1"},
     {IDS_MAP_INCONSISTENT, "Inconsistency in map entries"},
     {AFX_IDS_APP_TITLE, "Quorvane"},
+    {IDS_NO_DIRECT3D, "Unable to create 3D device - check DirectX installation"},
+    {IDS_NO_3D_HARDWARE, "No 3D hardware"},
+    // Prompts of the toolbar buttons: the status text, then the tooltip.
+    {57601, "Open an existing document\nOpen"},
+    {32828, "Play Simulation\nPlay"},
+    {32829, "Stop Simulation\nStop"},
+    {32842, "Close view\nClose"},
 };
 
 }  // namespace

@@ -10,6 +10,10 @@ constexpr unsigned IDS_OUT_OF_MEMORY = 135;
 constexpr unsigned IDS_CANNOT_OPEN = 136;
 constexpr unsigned IDS_MAP_INCONSISTENT = 137;
 
+// Start-up failures.
+constexpr unsigned IDS_NO_DIRECT3D = 138;
+constexpr unsigned IDS_NO_3D_HARDWARE = 139;
+
 // The document template's fields, separated by newlines.
 constexpr unsigned IDR_MAINFRAME = 128;
 // The application's name.

@@ -22,12 +22,6 @@ float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
 
 }  // namespace
 
-float RideHeightOffset(unsigned rideType) {
-  if (rideType == 3) return 14.0f;
-  if (rideType == 17) return 0.0f;
-  return 2.0f;
-}
-
 D3DXQUATERNION DirectionQuaternion(int direction) {
   const float r = 0.70710677f;
   switch (direction & 3) {

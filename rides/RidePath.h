@@ -18,11 +18,6 @@ namespace ridepath {
 D3DXQUATERNION DirectionQuaternion(int direction);
 D3DXVECTOR3 DirectionTransform(int direction, const D3DXVECTOR3& p);
 
-// Height of a ride's main path above its stored track, in world units, by the ride class made for
-// its ride type: 14 for the inverted coaster (type 3), whose cars hang below, 0 for the mine train
-// (type 17), 2 for any other ride.
-float RideHeightOffset(unsigned rideType);
-
 // Builds the main path (alternative false: banked, raised by heightOffset, the trains' path) or the
 // alternative path (true: unbanked, at the stored height) of the circuit into one block of nodes,
 // which `block` receives; returns the head node (null for an empty circuit). Sets each segment's

@@ -4,9 +4,41 @@
 // report of a failed open.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/gfx/D3D8.h"
 #include "platform/mfc/WinApp.h"
+
+class CMovakApp;
+class CMovakDoc;
+class CWnd;
+
+// The window-dependent half of the application object: start-up, idle time, key pre-translation,
+// shut-down and the application's commands. The program installs it (app/MovakAppStartup.h);
+// tools and tests that need only the settings run without it, and the application then behaves as
+// the platform's base application.
+class CMovakAppWindowing : public CCmdTarget {
+public:
+    virtual BOOL InitInstance(CMovakApp& app) = 0;
+    virtual int ExitInstance(CMovakApp& app) = 0;
+    virtual BOOL OnIdle(CMovakApp& app, LONG count) = 0;
+    virtual BOOL PreTranslateMessage(CMovakApp& app, MSG* msg) = 0;
+    // The document of the main window's active view, or null.
+    virtual CMovakDoc* GetActiveParkDocument() = 0;
+};
+
+namespace plat {
+
+// The sound engine as start-up and shut-down reach it: start gives 0 on success.
+struct SoundEngineService {
+    std::function<int(CWnd* mainWindow)> start;
+    std::function<void()> shutdown;
+};
+// Installs service (an empty one: no engine, sound stays off) and returns the one it replaces.
+SoundEngineService SetSoundEngineService(SoundEngineService service);
+
+}  // namespace plat
 
 // The full-screen display mode as the "DisplayMode" setting stores it: four 32-bit values.
 struct DisplayModeRecord {
@@ -22,6 +54,27 @@ public:
     CMovakApp(const CMovakApp&) = delete;
     CMovakApp& operator=(const CMovakApp&) = delete;
     virtual ~CMovakApp() = default;
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
+    BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+    // Commands of the application (defined with the program's windows, app/MovakAppStartup.cpp):
+    // the About box, and the product's web page (the address in the setting "WebPage" of "Options").
+    void OnAppAbout();
+    void OnWeb();
+
+    // The program's window handling; null in tools and settings-only tests.
+    void SetWindowing(CMovakAppWindowing* windowing) { m_pWindowing = windowing; }
+    CMovakAppWindowing* GetWindowing() const { return m_pWindowing; }
+
+    // Starts the sound engine for the main window; 0 on success. Without an engine nothing starts
+    // and the program stays silent, without a message.
+    int InitSound(CWnd* mainWindow);
+    // Stops the sound engine when it runs; m_soundReady becomes 0.
+    void ShutdownSound();
 
     // A new zero-filled byte array of size bytes; when it cannot be had, shows "Out of memory!" and
     // returns null. Release it with FreeBuffer.
@@ -73,6 +126,9 @@ public:
     int m_displayOpts = 16;
     DisplayModeRecord m_displayMode{640, 480, 0, 23};
 
+    // The capabilities of m_defaultAdapter's hardware device, read at start-up.
+    D3DCAPS8 m_deviceCaps{};
+
     int m_soundReady = 0;       // 1 while the sound engine runs
     int m_musicVolume = -2000;  // hundredths of a decibel, -4000 to 0
     int m_muteMusic = 0;
@@ -84,7 +140,16 @@ public:
     int m_anySfx = 1;  // 1 when any of the four sound-effect switches is on
     int m_noSound = 0;
     int m_no3D = 0;
+
+private:
+    CMovakAppWindowing* m_pWindowing = nullptr;
 };
 
 // The program's one application object.
 extern CMovakApp theApp;
+
+// The process-wide Direct3D object: made at start-up, released at exit; null outside that time.
+extern IDirect3D8* theDirect3D;
+
+// The document of the main window's active view; null without a main window or an active view.
+CMovakDoc* GetActiveParkDocument();

@@ -11,8 +11,8 @@
 
 #include "park/MovakDoc.h"
 #include "park/RideRecord.h"
+#include "rides/Ride.h"
 #include "rides/RideCircuit.h"
-#include "rides/RidePath.h"
 #include "track/PathNode.h"
 #include "track/Tel.h"
 #include "track/TelCatalogue.h"
@@ -55,14 +55,16 @@ void BM_BuildRidePathsOfBpb(benchmark::State& state) {
   std::size_t nodes = 0;
   for (auto _ : state) {
     for (const auto& circuit : doc.m_circuits) {
-      const float heightOffset = ridepath::RideHeightOffset(circuit->m_pRecord->GetRideType());
-      std::unique_ptr<PathNode[]> mainBlock, altBlock;
-      PathNode* main = ridepath::BuildCircuitPath(*circuit, 0.0f, heightOffset, false, mainBlock);
-      PathNode* alt = ridepath::BuildCircuitPath(*circuit, 0.0f, heightOffset, true, altBlock);
-      std::vector<std::unique_ptr<PathNode[]>> spliced;
-      ridepath::ApplyAltPaths(*circuit, 0.0f, heightOffset, main, spliced);
-      benchmark::DoNotOptimize(main);
-      benchmark::DoNotOptimize(alt);
+      const CRide prototype(nullptr, nullptr);
+      std::unique_ptr<CRide> ride(prototype.CreateRide(
+          static_cast<std::uint8_t>(circuit->m_pRecord->GetRideType()), circuit->m_pRecord));
+      ride->m_pCircuit = circuit.get();
+      ride->m_railOffset = 0.0f;
+      ride->BuildPath(0);
+      ride->BuildPath(1);
+      ride->ApplyAltPaths();
+      benchmark::DoNotOptimize(ride->m_pPath);
+      benchmark::DoNotOptimize(ride->m_pAltPath);
       nodes += static_cast<std::size_t>(circuit->m_count);
     }
   }

@@ -544,7 +544,9 @@ HRESULT BaseDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 HRESULT BaseDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   Record("SetTexture", {stage, P(texture)});
   if (stage >= kTextureStageCount) return D3DERR_INVALIDCALL;
-  if (texture && !dynamic_cast<Texture*>(texture)) return D3DERR_INVALIDCALL;
+  // Only this device's own resources: another device's GL names mean nothing here.
+  auto* own = dynamic_cast<Texture*>(texture);
+  if (texture && (!own || own->core.Link() != link_)) return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->mask.textures.set(stage);
     Hold(recording_->values.textures[stage], texture);
@@ -718,7 +720,8 @@ HRESULT BaseDevice::GetVertexShader(DWORD* handle) {
 
 HRESULT BaseDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* vb, UINT stride) {
   Record("SetStreamSource", {stream, P(vb), stride});
-  if (stream != 0 || (vb && !dynamic_cast<VertexBuffer*>(vb))) return D3DERR_INVALIDCALL;
+  auto* own = dynamic_cast<VertexBuffer*>(vb);
+  if (stream != 0 || (vb && (!own || own->core.Link() != link_))) return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->mask.stream = true;
     Hold(recording_->values.stream, vb);
@@ -741,7 +744,8 @@ HRESULT BaseDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** vb, UI
 
 HRESULT BaseDevice::SetIndices(IDirect3DIndexBuffer8* ib, UINT baseVertex) {
   Record("SetIndices", {P(ib), baseVertex});
-  if (ib && !dynamic_cast<IndexBuffer*>(ib)) return D3DERR_INVALIDCALL;
+  auto* own = dynamic_cast<IndexBuffer*>(ib);
+  if (ib && (!own || own->core.Link() != link_)) return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->mask.indices = true;
     Hold(recording_->values.indices, ib);

@@ -50,8 +50,12 @@ void FillInfo(const DecodedImage& img, D3DXIMAGE_INFO* info) {
   info->ImageFileFormat = D3DXIMAGE_FILEFORMAT(img.fileFormat);
 }
 
+// Paths may come in Windows form: backslashes become slashes and each component is matched
+// without regard to case where the exact name is missing (game files come in any case).
 bool ReadFile(const char* path, std::vector<uint8_t>& out) {
-  return path && plat::ReadWholeFile(std::filesystem::path(path), out);
+  if (!path || !*path) return false;
+  const auto found = plat::FindInstallFile(std::string_view(), path);
+  return found && plat::ReadWholeFile(*found, out);
 }
 
 // The bytes of a resource: by number a bitmap (or an RCDATA of that number), by name an RCDATA
@@ -77,6 +81,11 @@ HRESULT MakeTexture(IDirect3DDevice8* device, DecodedImage& img, UINT width, UIN
   const uint32_t srcW = img.levels[0].width, srcH = img.levels[0].height;
   const UINT w = (width == 0 || width == D3DX_DEFAULT) ? srcW : width;
   const UINT h = (height == 0 || height == D3DX_DEFAULT) ? srcH : height;
+  // A size the device cannot hold fails before any resampling work.
+  D3DCAPS8 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps)) || w > caps.MaxTextureWidth ||
+      h > caps.MaxTextureHeight)
+    return D3DERR_INVALIDCALL;
   const D3DFORMAT fileFormat = FormatOfLayout(img.layout, img.hasAlpha);
   D3DFORMAT target = format == D3DFMT_UNKNOWN ? fileFormat : format;
   const bool fullChain = mipLevels == 0 || mipLevels == D3DX_DEFAULT;
@@ -366,12 +375,14 @@ HRESULT D3DXSaveSurfaceToFile(const char* path, D3DXIMAGE_FILEFORMAT format,
   }
   const auto bmp = plat::gfx::EncodeBmp24(level.data.data(), level.width, level.height,
                                           size_t(level.width) * 4);
-  std::FILE* f = std::fopen(path, "wb");
+  std::string target(path);
+  std::replace(target.begin(), target.end(), '\\', '/');
+  std::FILE* f = std::fopen(target.c_str(), "wb");
   if (!f) return E_FAIL;
   const bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
   const bool closed = std::fclose(f) == 0;
   if (!ok || !closed) {
-    std::remove(path);
+    std::remove(target.c_str());
     return E_FAIL;
   }
   return D3D_OK;

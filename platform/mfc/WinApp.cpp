@@ -4,7 +4,20 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+plat::mfc::WindowLayer g_layer;
 }
+
+namespace plat::mfc {
+
+void InstallWindowLayer(const WindowLayer& layer) {
+    g_layer = layer;
+}
+
+const WindowLayer& GetWindowLayer() {
+    return g_layer;
+}
+
+}  // namespace plat::mfc
 
 CWinApp* AfxGetApp() {
     return g_app;
@@ -29,19 +42,25 @@ BOOL CWinApp::InitInstance() {
 }
 
 int CWinApp::ExitInstance() {
+    if (g_layer.exitInstance)
+        g_layer.exitInstance(*this);
     return 0;
 }
 
-BOOL CWinApp::OnIdle(LONG /*count*/) {
-    return FALSE;
+BOOL CWinApp::OnIdle(LONG count) {
+    if (count != 0)
+        return FALSE;
+    if (g_layer.updateCommandUi)
+        g_layer.updateCommandUi(*this);
+    return TRUE;
 }
 
-BOOL CWinApp::PreTranslateMessage(MSG* /*msg*/) {
-    return FALSE;
+BOOL CWinApp::PreTranslateMessage(MSG* msg) {
+    return msg && g_layer.translateAccelerator ? g_layer.translateAccelerator(*this, msg) : FALSE;
 }
 
 int CWinApp::Run() {
-    return ExitInstance();
+    return g_layer.run ? g_layer.run(*this) : ExitInstance();
 }
 
 void CWinApp::SetRegistryKey(const char* registryKey) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CmdTarget.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/WinTypes.h"
 
@@ -21,7 +22,27 @@ struct MSG {
     POINT pt{0, 0};
 };
 
-class CWinApp {
+class CWnd;
+class CWinApp;
+
+namespace plat::mfc {
+
+// What the window layer (platform/mfc/qt) adds to the application object: the message loop, the
+// command-UI update of the main window in idle time and the main window's accelerators. Without it
+// the application has no windows: Run ends at once and idle time updates nothing.
+struct WindowLayer {
+    int (*run)(CWinApp& app) = nullptr;
+    void (*updateCommandUi)(CWinApp& app) = nullptr;
+    BOOL (*translateAccelerator)(CWinApp& app, MSG* msg) = nullptr;
+    // The platform's part of the shut-down (the recent-file list is written back).
+    void (*exitInstance)(CWinApp& app) = nullptr;
+};
+void InstallWindowLayer(const WindowLayer& layer);
+const WindowLayer& GetWindowLayer();
+
+}  // namespace plat::mfc
+
+class CWinApp : public CCmdTarget {
 public:
     // appName null: the name is the string table's application title (string 57344).
     explicit CWinApp(const char* appName = nullptr);
@@ -34,12 +55,13 @@ public:
     // Shut-down; returns the exit code (0 in the base).
     virtual int ExitInstance();
     // Idle processing for the count-th call since the last message; TRUE asks for more calls.
-    // The base asks for none.
+    // The base updates the main window's menus and toolbar at count 0 and then asks for no more.
     virtual BOOL OnIdle(LONG count);
-    // Sees a message before it is dispatched; TRUE when it was dealt with. The base passes it on.
+    // Sees a message before it is dispatched; TRUE when it was dealt with. The base gives key
+    // messages to the main window's accelerators and passes everything else on.
     virtual BOOL PreTranslateMessage(MSG* msg);
-    // The message loop until the program ends; returns the exit code. Without a window layer the
-    // base has no messages to wait for and ends at once through ExitInstance.
+    // The message loop until the program ends; returns ExitInstance's exit code. Without a window
+    // layer the base has no messages to wait for and ends at once through ExitInstance.
     virtual int Run();
 
     // From now on the profile is HKCU "Software\<registryKey>\<application name>".
@@ -60,6 +82,11 @@ public:
 
     // The profile file, or null before SetRegistryKey.
     plat::ProfileStore* GetProfileStore() { return m_profile.get(); }
+
+    // The main window, or null before it is made (owned by the window layer).
+    CWnd* m_pMainWnd = nullptr;
+    // The program's arguments after its name, as the command line parser reads them.
+    std::vector<std::string> m_commandLine;
 
     std::string m_pszAppName;
     std::string m_pszRegistryKey;

@@ -190,6 +190,9 @@ TEST(D3DXTexture, DamagedFilesGiveErrorsAndNoTexture) {
         << c.name;
   }
   IDirect3DTexture8* tex = nullptr;
+  // A requested size beyond the device's limit fails before any resampling.
+  EXPECT_EQ(Load(dev.get(), dds, 100000, 100000, 1, D3DFMT_A8R8G8B8, 0, &tex), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tex, nullptr);
   EXPECT_EQ(D3DXCreateTextureFromFileInMemory(dev.get(), nullptr, 0, &tex), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTextureFromFile(dev.get(), "/nonexistent/none.dds", &tex), D3DERR_NOTFOUND);
   EXPECT_EQ(tex, nullptr);
@@ -340,4 +343,62 @@ TEST(D3DXTexture, EveryBuiltInImageLoads) {
     if (tex) tex->Release();
   }
   EXPECT_GT(images, 60u);
+}
+
+// Windows-style paths: backslashes and a different case still find the file.
+TEST(D3DXTexture, FilePathsInWindowsFormFindTheFile) {
+  DevicePtr dev(RecordingDevice::Create());
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "qv_gfx_paths" / "Textures";
+  fs::create_directories(dir);
+  const auto file = Dxt1File(4, 4, 0xFF00FF00, false);
+  {
+    std::FILE* f = std::fopen((dir / "Grass.dds").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  const std::string windows = (fs::temp_directory_path() / "qv_gfx_paths").string() + "\\TEXTURES\\grass.DDS";
+  IDirect3DTexture8* tex = nullptr;
+  EXPECT_EQ(D3DXCreateTextureFromFile(dev.get(), windows.c_str(), &tex), D3D_OK);
+  ASSERT_NE(tex, nullptr);
+  tex->Release();
+  fs::remove_all(fs::temp_directory_path() / "qv_gfx_paths");
+}
+
+// DXT3 and DXT5 files keep their format when asked for the file's, and decode to the same texels
+// when asked for A8R8G8B8: texel 0 transparent, the rest opaque red.
+TEST(D3DXTexture, Dxt3AndDxt5KeepTheirFormatOrDecode) {
+  DevicePtr dev(RecordingDevice::Create());
+  const std::vector<uint8_t> colour = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};  // red, indices 0
+  struct Case {
+    plat::gfx::PixelLayout layout;
+    D3DFORMAT format;
+    std::vector<uint8_t> alpha;
+  } const cases[] = {
+      {plat::gfx::PixelLayout::DXT3, D3DFMT_DXT3, {0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {plat::gfx::PixelLayout::DXT5, D3DFMT_DXT5, {0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    plat::gfx::DecodedImage img;
+    img.layout = c.layout;
+    std::vector<uint8_t> block = c.alpha;
+    block.insert(block.end(), colour.begin(), colour.end());
+    img.levels.push_back({4, 4, block});
+    const auto dds = plat::gfx::EncodeDds(img);
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(Load(dev.get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, 0, &tex), D3D_OK);
+    D3DSURFACE_DESC d{};
+    tex->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, c.format);
+    EXPECT_EQ(TexelArgb(tex, 0, 0, 0) >> 24, 0u) << c.format;
+    EXPECT_EQ(TexelArgb(tex, 0, 1, 0), 0xFFFF0000u) << c.format;
+    tex->Release();
+    ASSERT_EQ(Load(dev.get(), dds, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, 0, &tex), D3D_OK);
+    tex->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(TexelArgb(tex, 0, 0, 0) >> 24, 0u) << c.format;
+    EXPECT_EQ(TexelArgb(tex, 0, 3, 3), 0xFFFF0000u) << c.format;
+    tex->Release();
+  }
 }

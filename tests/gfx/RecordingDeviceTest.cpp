@@ -276,3 +276,23 @@ TEST(ErrorString, NamesTheCodesAndUnknown) {
   EXPECT_EQ(uint32_t(D3DERR_OUTOFVIDEOMEMORY), 0x8876017Cu);
   EXPECT_EQ(uint32_t(D3DERR_DEVICELOST), 0x88760868u);
 }
+
+// A resource of one device cannot be bound to another.
+TEST(RecordingDevice, RefusesAnotherDevicesResources) {
+  DevicePtr a(RecordingDevice::Create());
+  DevicePtr b(RecordingDevice::Create());
+  IDirect3DTexture8* tex = nullptr;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(a->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  ASSERT_EQ(a->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  ASSERT_EQ(a->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  EXPECT_EQ(b->SetTexture(0, tex), D3DERR_INVALIDCALL);
+  EXPECT_EQ(b->SetStreamSource(0, vb, 32), D3DERR_INVALIDCALL);
+  EXPECT_EQ(b->SetIndices(ib, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(a->SetTexture(0, tex), D3D_OK);
+  a->SetTexture(0, nullptr);
+  EXPECT_EQ(tex->Release(), 0u);
+  EXPECT_EQ(vb->Release(), 0u);
+  EXPECT_EQ(ib->Release(), 0u);
+}

@@ -14,8 +14,8 @@
 #include "park/RideRecord.h"
 #include "platform/mfc/MessageBox.h"
 #include "rides/Bounds.h"
+#include "rides/Ride.h"
 #include "rides/RideCircuit.h"
-#include "rides/RidePath.h"
 
 using namespace pathtest;
 
@@ -92,10 +92,19 @@ TEST(RealParkPaths, EveryRideOfTheRealParksHasOneContinuousPath) {
     for (const auto& circuit : doc.m_circuits) {
       SCOPED_TRACE("ride slot " + std::to_string(circuit->m_rideIndex));
       ++rides;
-      const float heightOffset = ridepath::RideHeightOffset(circuit->m_pRecord->GetRideType());
-      std::unique_ptr<PathNode[]> mainBlock, altBlock;
-      PathNode* main = ridepath::BuildCircuitPath(*circuit, 0.0f, heightOffset, false, mainBlock);
-      PathNode* alt = ridepath::BuildCircuitPath(*circuit, 0.0f, heightOffset, true, altBlock);
+      // As the ride view makes the ride: its class by ride type, its paths from its circuit.
+      const CRide prototype(nullptr, nullptr);
+      std::unique_ptr<CRide> ride(prototype.CreateRide(
+          static_cast<std::uint8_t>(circuit->m_pRecord->GetRideType()), circuit->m_pRecord));
+      ASSERT_NE(ride, nullptr);
+      ride->m_pCircuit = circuit.get();
+      ride->m_railOffset = 0.0f;
+      ride->BuildPath(0);
+      ride->BuildPath(1);
+      ride->ApplyAltPaths();
+      const PathNode* main = ride->m_pPath;
+      const PathNode* alt = ride->m_pAltPath;
+      const float heightOffset = ride->m_heightOffset;
       ASSERT_NE(main, nullptr);
       ASSERT_NE(alt, nullptr);
 

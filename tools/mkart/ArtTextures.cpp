@@ -733,6 +733,51 @@ Canvas WalkwayStripes() {  // 214: white vertical stripes (tinted by the support
 
 // ---- cursors (32 x 32 BMP data, black is keyed out) -------------------------------------------
 
+// ---- the program's toolbar buttons and icon ------------------------------------------------------
+
+// Bitmap 128: the four 16 x 15 toolbar buttons side by side (Open, Play, Stop, Close view) on the
+// button-face grey that the toolbar shows through.
+Canvas ToolBarButtons() {
+  const Col face = Rgb(192, 192, 192), dark = Rgb(40, 40, 40);
+  Canvas c(64, 15, face);
+  // Open: a yellow folder with its flap lifted.
+  c.Rect(1, 4, 12, 13, dark);
+  c.Rect(2, 5, 11, 12, Rgb(240, 200, 60));
+  c.Rect(1, 3, 6, 4, dark);
+  c.Line(4.0f, 12.0f, 8.0f, 7.5f, 1.0f, dark);
+  c.Line(8.0f, 7.5f, 15.0f, 7.5f, 1.0f, dark);
+  c.Line(15.0f, 7.5f, 11.5f, 12.0f, 1.0f, dark);
+  c.Line(10.0f, 2.0f, 13.0f, 1.0f, 1.0f, dark);
+  c.Line(13.0f, 1.0f, 14.5f, 3.0f, 1.0f, dark);
+  // Play: a green triangle pointing right.
+  for (int y = 2; y <= 12; ++y) {
+    const int half = 5 - std::abs(y - 7);
+    c.Rect(16 + 4, y, 16 + 5 + 2 * half, y + 1, Rgb(30, 150, 40));
+  }
+  // Stop: a red square.
+  c.Rect(32 + 3, 3, 32 + 13, 13, dark);
+  c.Rect(32 + 4, 4, 32 + 12, 12, Rgb(200, 30, 30));
+  // Close view: a window with a cross.
+  c.Rect(48 + 1, 1, 48 + 15, 14, dark);
+  c.Rect(48 + 2, 4, 48 + 14, 13, Rgb(250, 250, 250));
+  c.Rect(48 + 2, 2, 48 + 14, 3, Rgb(20, 60, 160));
+  c.Line(48 + 5.0f, 6.0f, 48 + 11.0f, 11.5f, 1.5f, Rgb(200, 30, 30));
+  c.Line(48 + 11.0f, 6.0f, 48 + 5.0f, 11.5f, 1.5f, Rgb(200, 30, 30));
+  return c;
+}
+
+// Icon 128: a coaster's loop against the sky, 32 x 32.
+Canvas ProgramIcon() {
+  Canvas c(32, 32, Rgb(90, 160, 230));
+  c.Fill([](float, float v, int, int) { return Mix(Rgb(120, 185, 245), Rgb(60, 120, 210), v); });
+  c.Rect(0, 25, 32, 32, Rgb(70, 150, 60));
+  c.Ring(16.0f, 14.0f, 7.0f, 10.0f, Rgb(210, 40, 40));
+  c.Line(1.0f, 27.0f, 12.0f, 24.0f, 2.5f, Rgb(210, 40, 40));
+  c.Line(20.0f, 24.0f, 31.0f, 27.0f, 2.5f, Rgb(210, 40, 40));
+  for (float x = 8.0f; x <= 24.0f; x += 8.0f) c.Line(x, 24.0f, x, 30.0f, 1.5f, Rgb(230, 230, 230));
+  return c;
+}
+
 std::vector<uint8_t> CursorBmp(const Canvas& c) {
   const std::vector<uint8_t> px = c.Bgra();
   return plat::gfx::EncodeBmp24(px.data(), uint32_t(c.w), uint32_t(c.h), size_t(c.w) * 4);
@@ -864,6 +909,9 @@ std::vector<ArtFile> MakeAllArt() {
   // Cursor images: bitmap data under names ending in ".jpg", recognised by content.
   out.push_back({"lrud.jpg", false, CursorBmp(CursorMove())});
   out.push_back({"roll.jpg", false, CursorBmp(CursorRoll())});
+  // The main window's toolbar buttons and the program's icon.
+  out.push_back({"128", true, Bmp8(ToolBarButtons())});
+  out.push_back({"icon128.bmp", false, CursorBmp(ProgramIcon())});
   return out;
 }
 

@@ -11,7 +11,9 @@
 #include "park/MovakDoc.h"
 #include "park/RideListName.h"
 #include "platform/mfc/MessageBox.h"
-#include "rides/RidePath.h"
+#include "park/RideRecord.h"
+#include "rides/Ride.h"
+#include "rides/RideCircuit.h"
 
 namespace {
 
@@ -22,20 +24,25 @@ std::string EntryName(const uint8_t* entry) {
     return name;
 }
 
-// The ride's main path as the ride view builds it (banked, at the ride's height offset; rail offset
-// 0, as the inverted coaster has): its node count, its length in world units and whether it is a
-// ring.
+// The ride's main path as the ride view builds it (banked, at its ride class's height offset; rail
+// offset 0, as the inverted coaster has): its node count, its length in world units and whether it
+// is a ring.
 void DescribePath(RideCircuit& circuit) {
-    std::unique_ptr<PathNode[]> block;
-    const float heightOffset = ridepath::RideHeightOffset(circuit.m_pRecord->GetRideType());
-    PathNode* head = ridepath::BuildCircuitPath(circuit, 0.0f, heightOffset, false, block);
+    const CRide prototype(nullptr, nullptr);
+    std::unique_ptr<CRide> ride(
+        prototype.CreateRide(static_cast<uint8_t>(circuit.m_pRecord->GetRideType()), circuit.m_pRecord));
+    if (!ride)
+        return;
+    ride->m_pCircuit = &circuit;
+    ride->m_railOffset = 0.0f;
+    ride->BuildPath(0);
     int nodes = 0;
     double length = 0.0;
     bool ring = false;
-    for (const PathNode* n = head; n; n = n->next) {
+    for (const PathNode* n = ride->m_pPath; n; n = n->next) {
         ++nodes;
         length += n->length;
-        if (n->next == head) {
+        if (n->next == ride->m_pPath) {
             ring = true;
             break;
         }

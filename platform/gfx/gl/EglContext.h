@@ -5,21 +5,23 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/gl/GlContext.h"
+
 namespace plat::gfx {
 
-class EglContext {
+class EglContext final : public GlContext {
  public:
   // Makes a context, or returns null and says why in `error`.
   static std::unique_ptr<EglContext> Create(std::string* error);
-  ~EglContext();
+  ~EglContext() override;
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;
 
   // Makes the context current on this thread (a no-op when it already is).
-  bool MakeCurrent();
+  bool MakeCurrent() override;
   // The GL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)").
-  const std::string& Renderer() const { return renderer_; }
-  const std::string& Version() const { return version_; }
+  const std::string& Renderer() const override { return renderer_; }
+  const std::string& Version() const override { return version_; }
 
  private:
   EglContext() = default;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/gfx/PixelFormat.h"
-#include "platform/gfx/gl/EglContext.h"
+#include "platform/gfx/gl/GlContext.h"
 #include "platform/gfx/gl/FixedFunctionShaders.h"
 
 namespace plat::gfx {
@@ -34,7 +34,7 @@ void ColourOf(D3DCOLOR c, float out[4]) {
 class GlName final : public GpuObject {
  public:
   enum Kind { kTexture, kBuffer };
-  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, EglContext* context)
+  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context)
       : kind_(kind), name_(name), alive_(std::move(alive)), context_(context) {}
   ~GlName() override {
     if (!*alive_ || !context_->MakeCurrent()) return;
@@ -49,7 +49,7 @@ class GlName final : public GpuObject {
   Kind kind_;
   GLuint name_;
   std::shared_ptr<bool> alive_;
-  EglContext* context_;
+  GlContext* context_;
 };
 
 GLenum BlendFactor(DWORD b) {
@@ -202,7 +202,7 @@ GLuint CompileShader(GLenum type, const char* source, std::string* error) {
 
 }  // namespace
 
-GlDevice* GlDevice::Create(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+GlDevice* GlDevice::Create(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETERS& pp,
                            const D3DCAPS8& caps, const D3DDISPLAYMODE& mode, std::string* error) {
   if (!context || !context->MakeCurrent()) {
     if (error) *error = "no OpenGL context";
@@ -216,7 +216,7 @@ GlDevice* GlDevice::Create(std::unique_ptr<EglContext> context, const D3DPRESENT
   return device;
 }
 
-GlDevice::GlDevice(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+GlDevice::GlDevice(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETERS& pp,
                    const D3DCAPS8& caps, const D3DDISPLAYMODE& mode)
     : BaseDevice(pp, caps, mode),
       context_(std::move(context)),
@@ -950,9 +950,13 @@ HRESULT GlDevice::DoPresent() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->frontFbo);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const UINT interval = PresentParameters().FullScreen_PresentationInterval;
+  const bool shown = context_->ShowFrame(gl_->frontFbo, w, h,
+                                         interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  MarkDirty(kDirtyViewport | kDirtyRender);  // the context may have used its own state
   glFlush();
-  return D3D_OK;
+  return shown ? D3D_OK : D3DERR_DEVICELOST;
 }
 
 HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {

@@ -11,15 +11,15 @@
 
 namespace plat::gfx {
 
-class EglContext;
+class GlContext;
 struct GlObjects;
 struct ShaderProgram;
 
 class GlDevice final : public BaseDevice {
  public:
-  // Makes a device on `context` (taken over). Null with the reason in `error` when the program
+  // Makes a device on `context` (taken over), which also shows its presented frames. Null with the reason in `error` when the program
   // or the framebuffer cannot be made.
-  static GlDevice* Create(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+  static GlDevice* Create(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETERS& pp,
                           const D3DCAPS8& caps, const D3DDISPLAYMODE& mode, std::string* error);
 
   bool ReadBackBuffer(std::vector<uint8_t>& bgra) override;
@@ -29,7 +29,7 @@ class GlDevice final : public BaseDevice {
   float ReadDepth(UINT x, UINT y);
 
  private:
-  GlDevice(std::unique_ptr<EglContext> context, const D3DPRESENT_PARAMETERS& pp,
+  GlDevice(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETERS& pp,
            const D3DCAPS8& caps, const D3DDISPLAYMODE& mode);
   ~GlDevice() override;
   bool Init(std::string* error);
@@ -55,7 +55,7 @@ class GlDevice final : public BaseDevice {
   unsigned BufferName(IndexBuffer* ib);
   void ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra);
 
-  std::unique_ptr<EglContext> context_;
+  std::unique_ptr<GlContext> context_;
   std::shared_ptr<bool> contextAlive_;
   std::unique_ptr<GlObjects> gl_;
   bool lastPretransformed_ = false;

@@ -438,3 +438,32 @@ TEST(HeadlessDevice, ResourcesOutliveTheirDevice) {
   EXPECT_EQ(tex->Release(), 0u);
   EXPECT_EQ(vb->Release(), 0u);
 }
+
+// A screenshot: the render target saved as a 24-bit BMP reads back with the same pixels, top
+// row first.
+TEST(HeadlessDevice, RenderTargetSavesAsBmp) {
+  QV_HEADLESS_DEVICE(dev, 12, 6);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0);
+  const D3DRECT corner{0, 0, 2, 1};
+  dev->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  IDirect3DSurface8* target = nullptr;
+  ASSERT_EQ(dev->GetRenderTarget(&target), D3D_OK);
+  const std::string path = ::testing::TempDir() + "qv_gfx_screenshot.bmp";
+  ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, target, nullptr, nullptr), D3D_OK);
+  target->Release();
+  IDirect3DTexture8* tex = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileEx(dev.get(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                        D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                        D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
+            D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint32_t topLeft, bottomRight;
+  std::memcpy(&topLeft, lr.pBits, 4);
+  std::memcpy(&bottomRight, static_cast<uint8_t*>(lr.pBits) + 5 * lr.Pitch + 11 * 4, 4);
+  tex->UnlockRect(0);
+  EXPECT_EQ(topLeft, 0xFFFF0000u);
+  EXPECT_EQ(bottomRight, 0xFF204080u);
+  tex->Release();
+  std::remove(path.c_str());
+}

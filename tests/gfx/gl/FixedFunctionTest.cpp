@@ -428,3 +428,85 @@ TEST(FixedFunction, TextureTransformRotatesCoordinates) {
   dev->SetTexture(0, nullptr);
   tex->Release();
 }
+
+// Material colour sources: with vertex colours on, the diffuse (and here the ambient) source
+// COLOR1 takes the vertex's diffuse colour; without COLORVERTEX, or when the vertices carry no
+// diffuse colour, the material's. Lit by the ambient alone: colour = source ambient.
+TEST(FixedFunction, MaterialSourcesPickVertexOrMaterialColours) {
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR diffuse;
+  };
+  struct Case {
+    const char* name;
+    bool vertexColours;  // the vertices carry a diffuse colour
+    DWORD colorVertex;
+    DWORD ambientSource;
+    Rgba want;
+  };
+  // Material ambient (0.2, 0.4, 0.6); vertex diffuse (255, 0, 128).
+  const Case cases[] = {
+      {"material", true, TRUE, D3DMCS_MATERIAL, {51, 102, 153, 255}},
+      {"vertex colour", true, TRUE, D3DMCS_COLOR1, {255, 0, 128, 255}},
+      {"vertex colours off", true, FALSE, D3DMCS_COLOR1, {51, 102, 153, 255}},
+      {"no vertex colour", false, TRUE, D3DMCS_COLOR1, {51, 102, 153, 255}},
+  };
+  for (const Case& k : cases) {
+    QV_HEADLESS_DEVICE(dev, 16, 16);
+    SetCamera(dev.get());
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    dev->SetRenderState(D3DRS_COLORVERTEX, k.colorVertex);
+    dev->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, k.ambientSource);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    D3DMATERIAL8 m{};
+    m.Ambient = {0.2f, 0.4f, 0.6f, 1};
+    m.Diffuse = {0, 0, 0, 1};
+    dev->SetMaterial(&m);
+    const float h = 5;
+    const D3DCOLOR c = D3DCOLOR_XRGB(255, 0, 128);
+    const Vertex tl{-h, h, 10, 0, 0, -1, c}, tr{h, h, 10, 0, 0, -1, c}, bl{-h, -h, 10, 0, 0, -1, c},
+        br{h, -h, 10, 0, 0, -1, c};
+    const Vertex v[6] = {tl, tr, bl, bl, tr, br};
+    if (k.vertexColours) {
+      dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+      ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+    } else {
+      // The same positions and normals without the colour: stride 28 over the 24-byte format.
+      dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+      ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+    dev.Read();
+    EXPECT_TRUE(Near(dev.Pixel(8, 8), k.want)) << k.name;
+  }
+}
+
+// Specular: a light shining along the view onto a quad facing the camera gives N . H = 1, so the
+// specular colour is added in full when specular is enabled, and nothing otherwise.
+TEST(FixedFunction, SpecularHighlightAddsWhenEnabled) {
+  for (bool enabled : {false, true}) {
+    QV_HEADLESS_DEVICE(dev, 32, 32);
+    SetCamera(dev.get());
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {0.5f, 0.75f, 1.0f, 0};
+    light.Direction = {0, 0, 1};
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, enabled);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {0, 0, 0, 1};
+    m.Specular = {1, 1, 1, 1};
+    m.Power = 8;
+    dev->SetMaterial(&m);
+    dev->SetVertexShader(kLitFvf);
+    LitVertex v[6];
+    FacingQuad(v, 10, 0.01f);
+    for (auto& x : v) x.x *= 5, x.y *= 5;  // covers the centre pixel, corners near the axis
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(LitVertex));
+    dev.Read();
+    const Rgba want = enabled ? Rgba{128, 191, 255, 255} : Rgba{0, 0, 0, 255};
+    EXPECT_TRUE(Near(dev.Pixel(16, 16), want)) << "specular " << enabled;
+  }
+}

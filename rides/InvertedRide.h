@@ -1,0 +1,13 @@
+#pragma once
+// CInvertedRide: the inverted roller coaster (ride type 3), whose cars hang below track that runs
+// 14 above the stored height.
+
+#include "rides/Ride.h"
+
+class CInvertedRide : public CRide {
+ public:
+  static constexpr const char* kClassName = "CInvertedRide";
+
+  CInvertedRide(CD3DView* view, CRideRecord* record);
+  const char* GetClassName() const override { return kClassName; }
+};

@@ -1,0 +1,101 @@
+#pragma once
+// CRide: one selected ride while it is ridden in 3D. The ride view makes one through the factory
+// (CreateRide, on a prototype that carries the view) when riding starts and deletes it when riding
+// ends. It holds the ride's circuit (owned by the document), its main and alternative paths and
+// the state that the train simulation and the train sounds read.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rides/Bounds.h"
+#include "track/PathNode.h"
+
+class CD3DView;
+class CGeometryBatch;
+class CRideRecord;
+class CTrain;
+class CVehicle;
+class RideCircuit;
+struct TrackSegment;
+
+class CRide {
+ public:
+  static constexpr const char* kClassName = "CRide";
+  static constexpr int kStations = 10;
+
+  CRide(CD3DView* view, CRideRecord* record);
+  virtual ~CRide();
+  CRide(const CRide&) = delete;
+  CRide& operator=(const CRide&) = delete;
+
+  // Run-time class name: "CRide", "CInvertedRide" or "CMineTrainRide".
+  virtual const char* GetClassName() const { return kClassName; }
+
+  // Called on a prototype ride that carries only the view: a new ride of the class for the ride
+  // type (3 inverted coaster, 17 mine train, any other a plain ride) with the prototype's view and
+  // the given record, or null when it cannot be allocated.
+  CRide* CreateRide(std::uint8_t rideType, CRideRecord* record) const;
+
+  // Lets go of what the ride holds for riding; harmless when called again.
+  virtual void FreeContents();
+  virtual double GetShakeAmount() const { return 0.0; }
+  virtual int IsTrackLit() const { return 1; }
+  virtual int IsTrainReversed(const CTrain*) const { return 0; }
+  // The speed change of the piece under a train for one step: the piece's own hook (brakes,
+  // boosters, the drop brake), which may also set the speed.
+  virtual double ExtraAcceleration(float& speed, float dt, float distance, TrackSegment* segment);
+  virtual int UseAltPath() const { return 0; }
+  virtual int ReverseAtEnd(CTrain*, TrackSegment*) { return 0; }
+  virtual void OnCameraPlaced(const D3DXQUATERNION&) {}
+  virtual void TrainNotify(CTrain*, int) {}
+
+  // Builds the main path (alternative 0) into m_pPath or the alternative path (1) into m_pAltPath
+  // from m_pCircuit with m_railOffset and m_heightOffset; does nothing when that head is already
+  // set or there is no circuit.
+  void BuildPath(int alternative);
+  // Splices the pieces' second routes (the reverser's) into the main path.
+  void ApplyAltPaths();
+  // Frees every path node the ride allocated and nulls both heads and the circuit's node links.
+  void ReleasePaths();
+
+  CRide* m_pNextRide = nullptr;
+  int m_currentTrain = 0;
+  int m_isCurrentRide = 0;
+  int m_crashed = 0;
+  int m_reverseInStations = 0;
+  CVehicle* m_pVehicle = nullptr;    // owned by the view's ride entry
+  CRideRecord* m_pRecord = nullptr;  // owned by the document
+  float m_poweredSpeed = 0.0f;
+  float m_maxSpeed = 0.0f;
+  CBounds m_bounds;
+  CGeometryBatch* m_pTunnelBatch = nullptr;  // owned by the environment
+  CGeometryBatch* m_pStationBatch = nullptr;
+  int m_thrillChannel = 0;
+  int m_liftChannel = 0;
+  int m_speedChannel = 0;
+  int m_brakeChannel = 0;
+  int m_unusedChannel = 0;
+  int m_constantSound = 0;
+  int m_classCode = 0;
+  CD3DView* m_pView = nullptr;
+  float m_railOffset = -1.0f;
+  float m_heightOffset = 2.0f;
+  RideCircuit* m_pCircuit = nullptr;  // owned by the document
+  // Heads of the two lists; the nodes live in m_pathBlocks.
+  PathNode* m_pPath = nullptr;
+  PathNode* m_pAltPath = nullptr;
+  int m_stationBase = 0;
+  int m_stationHeld[kStations];
+
+ protected:
+  // Every block of path nodes the ride allocated: both lists and the spliced routes. Spliced-out
+  // nodes stay here until the paths are released.
+  std::vector<std::unique_ptr<PathNode[]>> m_pathBlocks;
+};
+
+// Run-time kind test: true when `ride` is of class T or derived from it.
+template <class T>
+bool IsRideKind(const CRide* ride) {
+  return dynamic_cast<const T*>(ride) != nullptr;
+}
