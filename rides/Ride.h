@@ -17,7 +17,14 @@ class CRideRecord;
 class CTrain;
 class CVehicle;
 class RideCircuit;
+class TrainHost;
+struct CarMoveParams;
 struct TrackSegment;
+
+// Deletes a train where its class is complete (rides/RideTrains.cpp).
+struct TrainDeleter {
+  void operator()(CTrain* train) const;
+};
 
 class CRide {
  public:
@@ -49,6 +56,28 @@ class CRide {
   virtual int ReverseAtEnd(CTrain*, TrackSegment*) { return 0; }
   virtual void OnCameraPlaced(const D3DXQUATERNION&) {}
   virtual void TrainNotify(CTrain*, int) {}
+  virtual void OnCarMoved(CarMoveParams&) {}
+
+  // Prepares the ride for riding: the rail offset, both paths, the car models and the trains,
+  // each placed in a station; the ride takes `stationCounter` signal slots on from the counter,
+  // which grows by its station count. Returns 1.
+  virtual int BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circuit,
+                          int& stationCounter);
+  // Moves every train by dt seconds of the view's time (dt below 0: the placement call or the Stop
+  // step); the viewed train places the camera and its distance moved is reported. Returns 1.
+  virtual int AdvanceTrains(float dt, D3DXVECTOR3* cameraPosition,
+                            D3DXQUATERNION* cameraOrientation, float* moved);
+  // Deletes every train; harmless when called again.
+  void FreeTrains();
+
+  // Station signals: the held flag and the lamp (green: a train may go) of each station, the lamp
+  // mirrored into the view's signal texture slot where the station has one.
+  void ReleaseStation(int station);
+  int IsDepartureCleared(int station) const;
+  void SetStationSignal(int station, int green);
+  // The record's station count, kept within 1 to kStations.
+  int StationCount() const;
+  TrainHost& Host() const;
 
   // Builds the main path (alternative 0) into m_pPath or the alternative path (1) into m_pAltPath
   // from m_pCircuit with m_railOffset and m_heightOffset; does nothing when that head is already
@@ -87,6 +116,9 @@ class CRide {
   PathNode* m_pAltPath = nullptr;
   int m_stationBase = 0;
   int m_stationHeld[kStations];
+  int m_stationSignal[kStations] = {};  // 1 green, 0 red
+  std::vector<std::unique_ptr<CTrain, TrainDeleter>> m_trains;
+  TrainHost* m_pHost = nullptr;  // the view's train state; the default host when null
 
  protected:
   // Every block of path nodes the ride allocated: both lists and the spliced routes. Spliced-out
