@@ -19,6 +19,9 @@ class CGeometryBatch;
 class CInstanceBatch;
 class CRenderBatch;
 class CRenderState;
+class CTextureFont;
+struct D3DDeviceRequest;
+struct D3DDeviceSetup;
 
 // The render core's context, embedded in the ride view: the device, the camera and its culling
 // (the base class), the texture and material tables, the render-state cache and every batch. A
@@ -38,6 +41,19 @@ public:
     void ReleaseDeviceObjects();
     // ReleaseDeviceObjects, then releases the device.
     void Destroy();
+
+    // Device creation ----------------------------------------------------------------------
+
+    // Creates the device for the ride view and everything riding draws with: the adapter, the
+    // presentation parameters (multisampled when the adapter allows the requested type), the
+    // device (hardware vertex processing, else software, giving up back buffers when video memory
+    // runs short), the viewport, light 0, the projection, the textures and materials, the font's
+    // device objects, the scene batches, the cursor images and the sky. 0, or the error of device
+    // creation or of the viewport; a missing texture, font or cursor does not fail it.
+    HRESULT CreateDevice(IDirect3D8* d3d, const D3DDeviceRequest& request, CTextureFont* font,
+                         D3DDeviceSetup& setup);
+    // The sky cube around the origin, one face per texture slot 66 to 71, committed as its batch.
+    CGeometryBatch* BuildSky();
 
     // Textures and materials -----------------------------------------------------------------
 

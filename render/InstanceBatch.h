@@ -33,6 +33,11 @@ public:
     // Releases and deletes every mesh, then empties the mesh and instance lists.
     void ReleaseMeshes();
 
+    // Draws each instance whose mesh sphere may be seen, with its own world matrix and colours;
+    // afterwards the environment's world matrix is the world transform again. The last result (0
+    // when every draw succeeded); a failing draw ends the list.
+    HRESULT DrawInstances();
+
     std::vector<std::unique_ptr<CMeshObject>> m_meshes;
     std::vector<MeshInstance> m_instances;
 };

@@ -6,6 +6,8 @@
 #include "platform/gfx/D3D8.h"
 
 class CCullBounds;
+class CD3DEnvironment;
+class CRenderBatch;
 class CRenderState;
 
 // One draw call inside a batch: a run of vertices (or, indexed, of indices) drawn with one render
@@ -36,7 +38,13 @@ public:
     // Distance from the camera, written by the transparent batch before drawing.
     float m_sortKey = 0.0f;
 
+    // Applies the group's state through the environment's cache, then draws the group from the
+    // batch's buffers (bound by the caller). The device's result of the draw call.
+    virtual HRESULT Draw(CD3DEnvironment* environment, CRenderBatch* batch);
+
 protected:
+    // Applies the state when it is not the environment's current one.
+    static void SelectState(CD3DEnvironment* environment, CRenderState* state);
     // Copies every field into `copy` and hands it the bounds.
     void MoveInto(CPrimitiveGroup& copy);
 };
@@ -45,6 +53,7 @@ protected:
 class CIndexedPrimitiveGroup : public CPrimitiveGroup {
 public:
     std::unique_ptr<CPrimitiveGroup> Clone() override;
+    HRESULT Draw(CD3DEnvironment* environment, CRenderBatch* batch) override;
 
     // The number of vertices the indices span.
     uint32_t m_vertexCount = 0;

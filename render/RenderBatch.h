@@ -50,7 +50,10 @@ public:
     float m_sphereRadius = 0.0f;
     D3DXVECTOR3 m_sphereCentre{0.0f, 0.0f, 0.0f};
 
-    // Drawing comes with the frame code.
+    // Draws a finished batch: its visible groups in list order (the state order of the commit).
+    // 0, or the first failing group's result; the cull mode and depth bias it changed are put back
+    // on every path.
+    HRESULT Draw();
 };
 
 // The order of two groups by the identity of their render states (negative, 0, positive); groups

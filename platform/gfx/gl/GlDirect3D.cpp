@@ -9,6 +9,7 @@
 
 #include "platform/gfx/RecordingDevice.h"
 #include "platform/gfx/gl/EglContext.h"
+#include "platform/gfx/gl/FreeTypeRasterizer.h"
 #include "platform/gfx/gl/GlDevice.h"
 
 namespace plat::gfx {
@@ -65,6 +66,8 @@ std::vector<D3DDISPLAYMODE> ModesFor(const RECT& monitor) {
 GlDirect3D* GlDirect3D::CreateHeadless(std::string* error) {
   std::unique_ptr<EglContext> probe = EglContext::Create(error);
   if (!probe) return nullptr;
+  // The texture font rasterises its glyphs with FreeType.
+  InstallFreeTypeRasterizer();
   auto* d3d = new GlDirect3D;
   d3d->renderer_ = probe->Renderer();
   d3d->version_ = probe->Version();
