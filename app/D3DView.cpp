@@ -1,27 +1,551 @@
 #include "app/D3DView.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "app/core/MovakApp.h"
+#include "app/view/Camera.h"
+#include "app/view/Commands.h"
 #include "park/MovakDoc.h"
+#include "platform/gfx/D3DXTex.h"
+#include "platform/mfc/MessageBox.h"
+#include "platform/win32/Timers.h"
+#include "platform/win32/WinUser.h"
+#include "render/AlphaBatch.h"
+#include "render/GeometryBatch.h"
+#include "render/InstanceBatch.h"
+#include "render/TextureFont.h"
+#include "rides/Ride.h"
+#include "rides/Train.h"
+#include "rides/Vehicle.h"
+#include "scene/SceneBuild.h"
 
-CD3DView::CD3DView() : CFormView(101) {}
+namespace {
 
-CMovakDoc* CD3DView::GetDocument() const {
-    return dynamic_cast<CMovakDoc*>(CFormView::GetDocument());
+constexpr int kListId = 1001;
+constexpr int kViewRideId = 1000;
+constexpr int kCaptionId = 1003;
+
+// The riding commands that the view maps; the rest of the frame's accelerators are the frame's.
+constexpr unsigned kViewCommands[] = {
+    viewcmd::kPlay, viewcmd::kStop, viewcmd::kCloseView, viewcmd::kMoveLeft, viewcmd::kMoveRight,
+    viewcmd::kMoveForward, viewcmd::kMoveBack, viewcmd::kMoveUp, viewcmd::kMoveDown, viewcmd::kSpeedUp,
+    viewcmd::kSlowDown, viewcmd::kNormalSpeed, viewcmd::kSlowestSpeed, viewcmd::kZoomIn, viewcmd::kZoomOut,
+    viewcmd::kToggleFrameTime, viewcmd::kToggleFog, viewcmd::kScreenshot, viewcmd::kToggleDoppler,
+    viewcmd::kToggleMute, viewcmd::kToggleRideView, viewcmd::kToggleTrack, viewcmd::kToggleTerrain,
+    viewcmd::kTogglePathsAndTunnels, viewcmd::kToggleSupports, viewcmd::kNextTrain, viewcmd::kNextRide,
+    viewcmd::kNextSeat, viewcmd::kSkipWait, viewcmd::kViewRide};
+
+}  // namespace
+
+// The commands' view of the rides, the device and the options.
+class CD3DView::Actions : public RideViewActions {
+public:
+    explicit Actions(CD3DView& view) : v(view) {}
+    void RenderFrame() override { v.RenderFrame(); }
+    void ViewRide() override { v.OnViewRide(); }
+    void CloseView() override { v.OnCloseView(); }
+    bool HasCurrentRide() override { return v.m_pCurrentRide && v.m_pCurrentEntry; }
+    void AdvanceCurrentRide(double dt) override {
+        if (HasCurrentRide())
+            v.m_pCurrentRide->AdvanceTrains(static_cast<float>(dt), &v.m_cameraPos, &v.m_trainOrientation,
+                                            &v.m_pCurrentEntry->distance);
+    }
+    void GreenLightStations() override {
+        for (ViewRideEntry& e : v.m_rides)
+            if (e.ride) {
+                e.ride->m_stationHeld[0] = 1;
+                e.ride->SetStationSignal(0, 1);
+            }
+    }
+    void SilenceTrains() override {}  // the train sounds join with the sound engine
+    void NextTrain() override {
+        CRide* ride = v.m_pCurrentRide;
+        if (!ride->m_trains.empty())
+            ride->m_currentTrain = (ride->m_currentTrain + 1) % static_cast<int>(ride->m_trains.size());
+    }
+    void NextRide() override {
+        if (v.m_pCurrentRide)
+            v.m_pCurrentRide->m_isCurrentRide = 0;
+        const int next = AdvanceCurrentEntry(v.m_rides);
+        if (next < 0)
+            return;
+        v.m_pCurrentEntry = &v.m_rides[static_cast<size_t>(next)];
+        v.m_pCurrentRide = v.m_pCurrentEntry->ride;
+        v.m_pCurrentRide->m_isCurrentRide = 1;
+    }
+    void NextSeat() override {
+        if (CTrain* t = CurrentTrain())
+            t->NextSeat();
+    }
+    float* CurrentTrainDwell() override {
+        CTrain* t = CurrentTrain();
+        return t ? &t->m_dwell : nullptr;
+    }
+    float& FieldOfView() override { return v.m_env.m_fieldOfView; }
+    void UpdateProjection() override {
+        v.m_env.SetProjection(static_cast<float>(v.m_setup.width), static_cast<float>(v.m_setup.height));
+    }
+    int& FogFlag() override { return v.m_fog; }
+    int& ShowFrameTimeOption() override { return theApp.m_showFrameTime; }
+    int& MuteMusicOption() override { return theApp.m_muteMusic; }
+    bool HasMusic() override { return false; }  // the ride music joins with the sound engine
+    void StopMusic() override {}
+    void PlayMusic() override {}
+    void ShowDragCursor(bool) override {}
+    void HideDragCursor() override {}
+
+    CTrain* CurrentTrain() {
+        CRide* ride = v.m_pCurrentRide;
+        if (!ride || ride->m_currentTrain < 0 || static_cast<size_t>(ride->m_currentTrain) >= ride->m_trains.size())
+            return nullptr;
+        return ride->m_trains[static_cast<size_t>(ride->m_currentTrain)].get();
+    }
+
+private:
+    CD3DView& v;
+};
+
+// The scene build's steps on this view.
+class CD3DView::Scene : public SceneBuildSteps {
+public:
+    explicit Scene(CD3DView& view) : v(view) {}
+    int EntryCount() const override { return static_cast<int>(v.m_rides.size()); }
+    void BuildTrains(int i, int& counter) override {
+        ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
+        e.ride->BuildTrains(e.record, e.vehicle, e.circuit, counter);
+    }
+    void ClearStarted() override { v.m_started = 0; }
+    // The ground, water, footpath and scenery builders fill these in.
+    void BuildGround() override {}
+    void BuildWater() override {}
+    void BuildPaths() override {}
+    void BuildScenery() override {}
+    void ClearMeshPlacements() override {}
+    void BuildGeometry(int) override {}  // the ride geometry (track, stations, tunnels) fills this in
+    void ApplyAltPaths(int i) override { v.m_rides[static_cast<size_t>(i)].ride->ApplyAltPaths(); }
+    void PlaceTrains(int i) override {
+        ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
+        if (e.current) {
+            e.ride->AdvanceTrains(-200.0f, &v.m_cameraPos, &v.m_trainOrientation, &e.distance);
+        } else {
+            D3DXVECTOR3 position(0.0f, 0.0f, 0.0f);
+            D3DXQUATERNION orientation(0.0f, 0.0f, 0.0f, 0.0f);
+            e.ride->AdvanceTrains(-200.0f, &position, &orientation, &e.distance);
+        }
+    }
+    void ResetLook() override {
+        v.m_lookOrientation = D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f);
+        QuatToYawPitchRoll(v.m_lookOrientation, v.m_yaw, v.m_pitch, v.m_roll);
+    }
+    void CommitAlphaBatch() override {
+        if (v.m_setup.alphaMesh && !v.m_setup.alphaMesh->IsFinished())
+            v.m_setup.alphaMesh->Commit("AlphaMesh", false);
+    }
+    void StartMusic() override {}  // the ride music joins with the sound engine
+
+private:
+    CD3DView& v;
+};
+
+// One frame's steps on this view's device.
+class CD3DView::Frame : public FrameSteps {
+public:
+    explicit Frame(CD3DView& view) : v(view), d(view.m_env.m_device) {}
+    bool DeviceLost() override { return d->TestCooperativeLevel() != D3D_OK; }
+    void CloseView() override { v.OnCloseView(); }
+    int EntryCount() override { return static_cast<int>(v.m_rides.size()); }
+    bool IsCurrentEntry(int i) override { return v.m_rides[static_cast<size_t>(i)].current != 0; }
+    void AdvanceRide(int i, float dt) override {
+        ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
+        e.ride->AdvanceTrains(dt, &v.m_cameraPos, &v.m_trainOrientation, &e.distance);
+    }
+    void UpdateSounds(int, bool) override {}
+    float ShakeAmount(int i) override {
+        return static_cast<float>(v.m_rides[static_cast<size_t>(i)].ride->GetShakeAmount());
+    }
+    int Random() override { return std::rand(); }
+    float TimerElapsed() override { return v.m_timer.Elapsed(); }
+    void MapSize(int& maxX, int& maxY) override {
+        maxX = v.m_pParkDoc ? v.m_pParkDoc->m_maxX : 0;
+        maxY = v.m_pParkDoc ? v.m_pParkDoc->m_maxY : 0;
+    }
+    void SetCamera(const D3DXVECTOR3& p, const D3DXQUATERNION& q, const D3DXVECTOR3& dir) override {
+        CD3DEnvironment& env = v.m_env;
+        v.m_env.ResetRenderStateCache();
+        D3DXMatrixIdentity(&env.m_world);
+        D3DXQUATERNION inverse;
+        D3DXQuaternionInverse(&inverse, &q);
+        D3DXMATRIX translation, rotation;
+        D3DXMatrixTranslation(&translation, -p.x, -p.y, -p.z);
+        D3DXMatrixRotationQuaternion(&rotation, &inverse);
+        D3DXMatrixMultiply(&env.m_view, &translation, &rotation);
+        d->SetTransform(D3DTS_WORLD, &env.m_world);
+        D3DXMatrixMultiply(&env.m_worldView, &env.m_world, &env.m_view);
+        env.m_eye = p;
+        env.m_viewDirection = dir;
+        D3DXPlaneFromPointNormal(&env.m_eyePlane, &p, &dir);
+    }
+    void UpdateListener(float) override {}  // the 3D listener joins with the sound engine
+    void SetBillboard(const D3DXMATRIX& billboard) override {
+        v.m_billboard = billboard;
+        if (v.m_setup.alphaMesh)
+            v.m_setup.alphaMesh->m_billboardMatrix = &v.m_billboard;
+    }
+    bool BeginScene() override {
+        CD3DEnvironment& env = v.m_env;
+        d->SetTransform(D3DTS_VIEW, &env.m_view);
+        d->SetTransform(D3DTS_PROJECTION, &env.m_projection);
+        d->SetLight(0, &v.m_setup.light);
+        d->SetRenderState(D3DRS_ZENABLE, TRUE);
+        d->SetRenderState(D3DRS_AMBIENT, v.m_ambient);
+        d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+        if (FAILED(d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)))
+            return false;
+        if (FAILED(d->BeginScene()))
+            return false;
+        env.ResetRenderStateCache();
+        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        d->SetRenderState(D3DRS_ZBIAS, 0);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+        d->SetTexture(0, nullptr);
+        return true;
+    }
+    void DrawSky() override {
+        CD3DEnvironment& env = v.m_env;
+        D3DXMATRIX skyView = env.m_view;
+        skyView._41 = 0.0f;
+        skyView._42 = -1.0f;
+        skyView._43 = 0.0f;
+        d->SetTransform(D3DTS_VIEW, &skyView);
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        if (v.m_setup.sky)
+            v.m_setup.sky->Draw();
+        d->SetTransform(D3DTS_VIEW, &env.m_view);
+        d->SetRenderState(D3DRS_ZENABLE, TRUE);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        d->SetRenderState(D3DRS_LIGHTING, TRUE);
+        if (env.m_distanceCull) {
+            d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+            d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+            const float start = 0.5f * env.m_cullDistance, end = env.m_cullDistance;
+            d->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+            d->SetRenderState(D3DRS_FOGEND, FloatBits(end));
+            d->SetRenderState(D3DRS_FOGCOLOR, 0x808080);
+        }
+        d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetRenderState(D3DRS_ZBIAS, 1);
+    }
+    void DrawTerrain() override {
+        Draw(v.m_setup.ground);
+        Draw(v.m_setup.edges);
+        Draw(v.m_setup.water);
+    }
+    void DrawPathsAndTunnels() override {
+        Draw(v.m_setup.paths);
+        Draw(v.m_setup.pathTunnels);
+    }
+    void DrawScenery() override { Draw(v.m_setup.scenery); }
+    void DrawRide(int i) override {
+        if (!drewRides) {
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            d->SetTexture(0, nullptr);
+            v.m_env.ResetRenderStateCache();
+            drewRides = true;
+        }
+        ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
+        for (auto& train : e.ride->m_trains)
+            train->Render(e.distance);
+    }
+    void DrawTransparent() override {
+        v.m_env.ResetRenderStateCache();
+        if (v.m_setup.alphaMesh)
+            v.m_setup.alphaMesh->DrawSorted();
+    }
+    bool HasCurrentRide() override { return v.m_pCurrentRide != nullptr; }
+    bool CurrentRideCrashed() override { return v.m_pCurrentRide->m_crashed != 0; }
+    const HudTrain* CurrentTrain() override {
+        Actions actions(v);
+        CTrain* t = actions.CurrentTrain();
+        if (!t)
+            return nullptr;
+        hud.speed = t->m_speed;
+        hud.acceleration = t->m_acceleration;
+        hud.dwell = t->m_dwell;
+        hud.reversed = v.m_pCurrentRide->IsTrainReversed(t) != 0;
+        return &hud;
+    }
+    HudOptions Options() override {
+        HudOptions o;
+        o.imperial = theApp.m_imperial != 0;
+        o.showPhysics = theApp.m_showPhysics != 0;
+        o.speedFactor = v.m_speedFactor;
+        return o;
+    }
+    bool ShowFrameTime() override { return theApp.m_showFrameTime != 0; }
+    bool HideScenery() override { return theApp.m_hideScenery != 0; }
+    void DrawText(int x, int y, const std::string& text) override {
+        if (v.m_pFont)
+            v.m_pFont->DrawText(static_cast<float>(x), static_cast<float>(y), kHudColour, text.c_str());
+    }
+    int64_t Counter() override {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        return now.QuadPart;
+    }
+    int64_t CounterFrequency() override {
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        return frequency.QuadPart;
+    }
+    bool EndScene() override { return SUCCEEDED(d->EndScene()); }
+    std::string StartFolder() override { return theApp.m_startDir; }
+    ScreenshotSave SaveBackBuffer(const std::string& path) override {
+        IDirect3DSurface8* surface = nullptr;
+        if (FAILED(d->GetRenderTarget(&surface)) || !surface)
+            return ScreenshotSave::NoSurface;
+        const HRESULT hr = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr);
+        surface->Release();
+        return SUCCEEDED(hr) ? ScreenshotSave::Written : ScreenshotSave::WriteFailed;
+    }
+    void Present() override { d->Present(nullptr, nullptr, nullptr, nullptr); }
+
+private:
+    static DWORD FloatBits(float f) {
+        DWORD bits;
+        static_assert(sizeof bits == sizeof f);
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    }
+    void Draw(CRenderBatch* batch) {
+        if (batch)
+            batch->Draw();
+    }
+    CD3DView& v;
+    IDirect3DDevice8* d;
+    HudTrain hud;
+    bool drewRides = false;
+};
+
+CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this)) {
+    D3DXMatrixIdentity(&m_billboard);
+    ResetView();
+    for (unsigned id : kViewCommands)
+        MapCommand(id, [this, id] { RunCommand(id); });
 }
 
-BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) {
-    return CFormView::PreCreateWindow(cs);
-}
+CD3DView::~CD3DView() { DestroyViewObjects(); }
+
+CMovakDoc* CD3DView::GetDocument() const { return dynamic_cast<CMovakDoc*>(CFormView::GetDocument()); }
+
+BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
 
 void CD3DView::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);
+    DDX_Control(dx, kListId, m_rideList);
+    if (dx->m_bSaveAndValidate)
+        return;
+    const CMovakDoc* doc = GetDocument();
+    const bool park = doc && doc->HasPark();
+    m_rideList.EnableWindow(park ? TRUE : FALSE);
+    if (!park)
+        return;  // the list keeps what it showed
+    m_rideList.ResetContent();
+    for (const RideListItem& item : BuildRideList(*doc)) {
+        const int index = m_rideList.AddString(item.text);
+        if (index >= 0)
+            m_rideList.SetItemData(index, static_cast<uintptr_t>(item.circuit));
+    }
+    m_rideList.SetCurSel(0);
 }
 
-void CD3DView::OnInitialUpdate() {
-    CFormView::OnInitialUpdate();
-}
+void CD3DView::OnInitialUpdate() { CFormView::OnInitialUpdate(); }
 
 void CD3DView::OnActivateView(BOOL activate, CView* activated, CView* deactivated) {
     CFormView::OnActivateView(activate, activated, deactivated);
 }
 
-void CD3DView::OnDraw(CDC*) {}
+void CD3DView::OnDraw(CDC*) {
+    if (m_active3D && m_env.m_device && m_sceneBuilt)
+        RenderFrame();
+}
+
+void CD3DView::RunCommand(unsigned id) {
+    ExecuteViewCommand(id, *this, *m_actions);
+    m_env.m_distanceCull = static_cast<uint32_t>(m_fog);
+}
+
+void CD3DView::ShowFormControls(bool show) {
+    for (int id : {kListId, kViewRideId, kCaptionId})
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CD3DView::OnViewRide() {
+    CMovakDoc* doc = GetDocument();
+    if (!doc || !doc->HasPark())
+        return;
+    m_active3D = 1;
+    ShowFormControls(false);
+    ResetView();
+    if (!SetupTrains()) {
+        OnCloseView();
+        return;
+    }
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    OnSize(0, client.right - client.left, client.bottom - client.top);
+    if (m_active3D)
+        RenderFrame();
+}
+
+void CD3DView::ResetView() {
+    m_pParkDoc = nullptr;
+    m_rides.clear();
+    m_pCurrentRide = nullptr;
+    m_pCurrentEntry = nullptr;
+    ResetRidingState();
+    m_sceneBuilt = 0;
+    m_fog = 0;
+    m_env.m_distanceCull = 0;
+    m_env.m_cullDistance = 2000.0f;
+}
+
+void CD3DView::DestroyEntry(ViewRideEntry& e) {
+    if (e.ride) {
+        e.ride->FreeContents();
+        delete e.ride;
+        e.ride = nullptr;
+    }
+    delete e.vehicle;
+    e.vehicle = nullptr;
+}
+
+int CD3DView::SetupTrains() {
+    CRide prototype(this, nullptr);
+    m_pParkDoc = GetDocument();
+    if (!m_pParkDoc)
+        return 0;
+    const int n = m_rideList.GetSelCount();
+    if (n <= 0)
+        return 0;
+    std::vector<int> positions(static_cast<size_t>(n));
+    const int got = m_rideList.GetSelItems(n, positions.data());
+    positions.resize(static_cast<size_t>(std::max(got, 0)));
+    std::vector<int> circuits;
+    for (int position : positions)
+        circuits.push_back(static_cast<int>(m_rideList.GetItemData(position)));
+
+    CMovakDoc* doc = m_pParkDoc;
+    RideFactories factories;
+    factories.makeRide = [&](CRideRecord* record) -> CRide* {
+        CRide* ride = prototype.CreateRide(static_cast<uint8_t>(record->GetRideType()), record);
+        if (ride)
+            ride->m_pHost = this;
+        return ride;
+    };
+    factories.makeVehicle = [&](CRideRecord* record, CRide* ride) -> CVehicle* {
+        return CVehicle::CreateVehicle(static_cast<uint8_t>(record->GetVehicleKind()), ride, record, doc).release();
+    };
+    factories.destroy = [this](ViewRideEntry& e) { DestroyEntry(e); };
+    factories.link = [](CRide* ride, CRide* next, bool current) {
+        ride->m_pNextRide = next;
+        ride->m_isCurrentRide = current ? 1 : 0;
+    };
+    if (!SetupRideEntries(*doc, circuits, factories, m_rides, m_selectedRides))
+        return 0;
+    for (ViewRideEntry& e : m_rides)
+        e.ride->m_pVehicle = e.vehicle;
+    m_pCurrentEntry = &m_rides[0];
+    m_pCurrentRide = m_rides[0].ride;
+    m_pFont = std::make_unique<CTextureFont>("Arial", 12, CTextureFont::kBold);
+    return 1;
+}
+
+void CD3DView::OnSize(unsigned, int cx, int cy) {
+    if (cx <= 0 || cy <= 0 || !m_active3D || m_sceneBuilt)
+        return;
+    ReleaseDeviceObjects();
+    D3DDeviceRequest request;
+    // The picture is drawn off screen at the view's size; the window shows it once the view's
+    // presentation target joins.
+    request.windowed = true;
+    request.width = static_cast<UINT>(cx);
+    request.height = static_cast<UINT>(cy);
+    request.multiSampleType = theApp.m_multiSampleType;
+    request.installDir = theApp.m_installDir;
+    m_setup = D3DDeviceSetup();
+    const HRESULT hr = theDirect3D ? m_env.CreateDevice(theDirect3D, request, m_pFont.get(), m_setup) : E_FAIL;
+    if (hr != D3D_OK) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Failed to create 3D device - %s", DXGetErrorString8(hr));
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        m_active3D = 0;
+        return;
+    }
+    BuildScene();
+}
+
+void CD3DView::BuildScene() {
+    Scene scene(*this);
+    RunSceneBuild(scene, m_sceneBuilt);
+}
+
+void CD3DView::RenderFrame() {
+    if (!m_active3D || !m_env.m_device || !m_sceneBuilt)
+        return;
+    Frame frame(*this);
+    RunFrame(*this, frame, false);
+}
+
+void CD3DView::ReleaseDeviceObjects() {
+    if (!m_env.m_device)
+        return;
+    m_sceneBuilt = 0;
+    if (m_pFont)
+        m_pFont->DeleteDeviceObjects();
+    m_env.Destroy();
+    m_setup = D3DDeviceSetup();
+}
+
+void CD3DView::DestroyViewObjects() {
+    ReleaseDeviceObjects();
+    m_pFont.reset();
+    for (ViewRideEntry& e : m_rides)
+        DestroyEntry(e);
+    m_rides.clear();
+    m_pCurrentRide = nullptr;
+    m_pCurrentEntry = nullptr;
+}
+
+void CD3DView::OnCloseView() {
+    m_active3D = 0;
+    m_running = 0;
+    ReleaseDeviceObjects();
+    DestroyViewObjects();
+    ShowFormControls(true);
+    Invalidate();
+}
+
+int CD3DView::OneTrainVisible() const { return theApp.m_oneTrainVisible; }
+int CD3DView::OneCarVisible() const { return theApp.m_oneCarVisible; }
+CD3DEnvironment* CD3DView::Environment() const { return m_env.m_device ? &m_env : nullptr; }
