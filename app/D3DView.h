@@ -9,7 +9,9 @@
 #include "app/view/FrameLoop.h"
 #include "app/view/RideList.h"
 #include "app/view/RideViewState.h"
+#include "app/view/TestScript.h"
 #include "app/view/ViewRideEntry.h"
+#include "platform/gfx/PresentTarget.h"
 #include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/View.h"
 #include "render/D3DDeviceSetup.h"
@@ -35,6 +37,8 @@ public:
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
     // Draws one frame while riding with a device and a built scene; nothing otherwise.
     void OnDraw(CDC* dc) override;
+    // The end-to-end script's passes (only while QUORVANE_TEST_SCRIPT names a script).
+    void OnTimer(UINT_PTR id) override;
 
     // Button 1000: starts riding the selected rides.
     void OnViewRide();
@@ -73,12 +77,18 @@ public:
     int m_fog = 0;  // key O: the environment's fog and distance cull
     D3DXMATRIX m_billboard;
     AppTimer m_timer;
+    // Where the device presents: an off-screen target of the view's size until the view's window
+    // target joins.
+    std::unique_ptr<plat::gfx::PresentTarget> m_target;
 
 private:
     class Actions;
     class Frame;
     class Scene;
+    class ScriptHost;
     void ShowFormControls(bool show);
     void DestroyEntry(ViewRideEntry& entry);
     std::unique_ptr<Actions> m_actions;
+    std::unique_ptr<TestScriptRunner> m_script;
+    std::unique_ptr<ScriptHost> m_scriptHost;
 };
