@@ -49,9 +49,10 @@ HRESULT CD3DEnvironment::CreateDevice(IDirect3D8* d3d, const D3DDeviceRequest& r
             break;
         }
     }
-    // Full screen goes on the chosen adapter; the checks below ask the adapter that creation uses.
+    // Full screen goes on the chosen adapter, or the first one when that one is gone (a screen
+    // unplugged); the checks below ask the adapter that creation uses.
     if (!request.windowed)
-        adapter = request.defaultAdapter;
+        adapter = request.defaultAdapter < adapterCount ? request.defaultAdapter : 0;
 
     // 2. The back-buffer format: the desktop's in a window, else the chosen mode's. The mode stays
     // zero when the adapter number is invalid; creation then reports the error.

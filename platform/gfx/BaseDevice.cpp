@@ -226,6 +226,11 @@ HRESULT BaseDevice::Present(const RECT* src, const RECT* dst, HWND wnd, const vo
   if (inScene_) return D3DERR_INVALIDCALL;
   const HRESULT hr = DoPresent();
   if (FAILED(hr)) return hr;
+  if (PresentTarget* target = pp_.hDeviceWindow; target && target->WantsFrames()) {
+    std::vector<uint8_t> frame;
+    if (ReadFrontBuffer(frame))
+      target->ShowFrame(frame.data(), BackBufferWidth(), BackBufferHeight());
+  }
   const bool targetLost = pp_.hDeviceWindow && pp_.hDeviceWindow->IsLost() && !pp_.Windowed;
   return (lost_ || targetLost) ? D3DERR_DEVICELOST : D3D_OK;
 }

@@ -13,6 +13,11 @@ class PresentTarget {
   virtual uint32_t Height() const = 0;
   // True while the target cannot show frames (a full-screen window that lost the focus).
   virtual bool IsLost() const { return false; }
+  // True for a target that shows each presented frame from memory (a window of the toolkit);
+  // the device then hands it every frame after Present.
+  virtual bool WantsFrames() const { return false; }
+  // A presented frame: width × height pixels, B, G, R, A bytes, top row first.
+  virtual void ShowFrame(const uint8_t* /*bgra*/, uint32_t /*width*/, uint32_t /*height*/) {}
 };
 
 // A target of a fixed size that shows nothing: headless runs and tests.

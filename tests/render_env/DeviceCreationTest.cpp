@@ -186,6 +186,15 @@ TEST_F(DeviceCreationTest, FullScreenUsesTheDisplayModeAndShowsThePopupFirst)
     EXPECT_EQ(setup.monitorRect.left, 0);
 }
 
+TEST_F(DeviceCreationTest, FullScreenOnAnAdapterThatIsGoneUsesTheFirst)
+{
+    request.windowed = false;
+    request.defaultAdapter = 3;
+    ASSERT_EQ(Create(), D3D_OK);
+    ASSERT_EQ(d3d->createCalls.size(), 1u);
+    EXPECT_EQ(d3d->createCalls[0].adapter, 0u);
+}
+
 TEST_F(DeviceCreationTest, WindowedDeviceGoesOnTheMonitorOfTheMainWindow)
 {
     d3d->adapters.push_back(ScriptedDirect3D::Adapter{});

@@ -204,3 +204,20 @@ TEST(TrainPlacement, StationCounterGivesEachRideItsSignalSlots) {
   EXPECT_EQ(second.ride.m_stationBase, 1);
   EXPECT_EQ(counter, 3);
 }
+
+TEST(TrainPlacement, TrainQueuedAtTheSecondStationHeadsForThatStation) {
+  Track track;
+  LayTwoStations(track);
+  TestRide r(track);
+  r.record.stations = 2;
+  r.record.trains = 3;
+  r.record.departFlags = 0x20;
+  r.Build();
+  ASSERT_EQ(r.ride.m_trains.size(), 3u);
+  // Train 1 (3 / 2) starts at the second station; train 2 queues behind it there and takes its
+  // station, so that its departure works the second station's signal.
+  EXPECT_EQ(r.Train(1).m_station, 1);
+  EXPECT_EQ(r.Train(2).m_station, 1);
+  EXPECT_EQ(r.Train(2).m_arrived, 0);
+  EXPECT_NEAR(r.Train(2).Front().Position().x, 60.0f, 1e-4f);
+}

@@ -1,6 +1,8 @@
 #pragma once
-// The Qt application of a window test program, made on first use: on the display of the test run
-// (xvfb-run), or on Qt's offscreen platform when there is none.
+// The Qt application of a window test program, made on first use. It runs on Qt's offscreen
+// platform even under a display: test programs run side by side on one display server, and the
+// keyboard focus and active window of one must not move with another's. (The test of the real
+// program starts it on the display itself.)
 #include <QApplication>
 #include <cstdlib>
 
@@ -10,8 +12,7 @@ inline QApplication& QtTestApp() {
     static int argc = 1;
     static char name[] = "qv-test";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }

@@ -32,8 +32,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kFrameCap = 0.05f;
 constexpr double kMphPerFtS = 0.6818182;
 
-int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s PARK SLOT --seconds N [--csv FILE]\n", program);
+int Usage(const char* /*program*/) {
+  std::fprintf(stderr, "usage: ridesim PARK SLOT --seconds N [--csv FILE]\n");
   return 2;
 }
 

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/gfx/BaseDevice.h"
 #include "platform/gfx/PresentTarget.h"
@@ -17,6 +21,8 @@
 #include "render/D3DDeviceSetup.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/InstanceBatch.h"
+#include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
 #include "render/RenderState.h"
 #include "render/TextureFont.h"
@@ -270,6 +276,56 @@ TEST_F(EnvironmentPixelTest, TransparentGroupsBlendFarthestFirst)
     EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), Rgb{128, 0, 64}));
     red->Release();
     blue->Release();
+}
+
+TEST_F(EnvironmentPixelTest, MeshInstancesAreDrawnWhereTheirMatricesPutThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv-env-mesh-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A white quad of 2 × 2 units facing -z, centred on its origin.
+    std::ofstream(dir / "square.x") << "xof 0303txt 0032\n"
+                                       "Mesh Square {\n"
+                                       " 4; -1;-1;0;, -1;1;0;, 1;1;0;, 1;-1;0;;\n"
+                                       " 2; 3;0,1,2;, 3;0,2,3;;\n"
+                                       " MeshMaterialList { 1; 2; 0, 0;;\n"
+                                       "  Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+                                       " }\n"
+                                       "}\n";
+    request.installDir = dir.string() + "/";
+    ASSERT_EQ(env.CreateDevice(d3d, request, nullptr, setup), D3D_OK);
+    CInstanceBatch* batch = setup.instances;
+    CMeshObject* mesh = batch->AddMesh(std::make_unique<CSceneryMesh>());
+    ASSERT_EQ(mesh->Create(&env, "square.x"), D3D_OK);
+    ASSERT_EQ(mesh->RestoreDeviceObjects(env.m_device), D3D_OK);
+    D3DXMATRIX ahead, behind, right;
+    D3DXMatrixTranslation(&ahead, 0, 0, 10);
+    D3DXMatrixTranslation(&behind, 0, 0, -10);
+    D3DXMatrixTranslation(&right, 5, 0, 10);
+    ASSERT_TRUE(batch->AddMeshInstance(mesh, ahead, 0, 0, 0));
+    ASSERT_TRUE(batch->AddMeshInstance(mesh, behind, 0, 0, 0));
+    ASSERT_TRUE(batch->AddMeshInstance(mesh, right, 0, 0, 0));
+
+    Look(D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Begin();
+    ASSERT_EQ(batch->DrawInstances(), D3D_OK);
+    End();
+    // The instance ahead covers the centre, the one to the right the right edge; between them
+    // and elsewhere the clear colour shows.
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(61, kHeight / 2), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(48, kHeight / 2), Rgb{0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, 2), Rgb{0, 0, 0}));
+    // The environment's world matrix is in force again.
+    D3DMATRIX world{};
+    Device()->GetTransform(D3DTS_WORLD, &world);
+    EXPECT_FLOAT_EQ(world._43, 0.0f);
+
+    batch->ReleaseMeshes();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace

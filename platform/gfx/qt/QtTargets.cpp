@@ -1,0 +1,264 @@
+#include "platform/gfx/qt/QtTargets.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/gl/GlDirect3D.h"
+
+namespace plat::gfx::qt {
+
+// Paints the last frame: stretched over the widget (windowed) or letterboxed (full screen).
+class FrameWidget final : public QWidget {
+ public:
+  FrameWidget(QWidget* parent, bool keepAspect) : QWidget(parent), keepAspect_(keepAspect) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    if (parent) {
+      parent->installEventFilter(this);
+      setGeometry(parent->rect());
+    }
+  }
+
+  void SetFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
+    if (frame_.width() != int(width) || frame_.height() != int(height))
+      frame_ = QImage(int(width), int(height), QImage::Format_RGB32);
+    // Format_RGB32 is B, G, R, A in memory on little-endian machines, as the frame.
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(frame_.scanLine(int(y)), bgra + size_t(y) * width * 4, size_t(width) * 4);
+    update();
+  }
+
+  QRectF FrameRect() const {
+    if (!keepAspect_ || frame_.isNull()) return QRectF(rect());
+    const double sx = double(width()) / frame_.width(), sy = double(height()) / frame_.height();
+    const double s = std::min(sx, sy);
+    const double w = frame_.width() * s, h = frame_.height() * s;
+    return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
+  }
+
+  QSize FrameSize() const { return frame_.size(); }
+
+  bool lost = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (frame_.isNull()) {
+      painter.fillRect(rect(), Qt::black);
+      return;
+    }
+    const QRectF target = FrameRect();
+    if (keepAspect_) painter.fillRect(rect(), Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(frame_.size()));
+    painter.drawImage(target, frame_);
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && keepAspect_ && isVisible())
+      lost = true;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) lost = true;
+    QWidget::changeEvent(event);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+      setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size()));
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  bool keepAspect_;
+  QImage frame_;
+};
+
+namespace {
+
+uint32_t DevicePixels(int logical, const QWidget* widget) {
+  return uint32_t(std::max(0, int(logical * widget->devicePixelRatioF() + 0.5)));
+}
+
+}  // namespace
+
+// ---- windowed ------------------------------------------------------------------------------
+
+WindowTarget::WindowTarget(QWidget* parent) : widget_(new FrameWidget(parent, false)) {
+  widget_->show();
+}
+
+WindowTarget::~WindowTarget() { delete widget_.data(); }
+
+uint32_t WindowTarget::Width() const { return widget_ ? DevicePixels(widget_->width(), widget_) : 0; }
+
+uint32_t WindowTarget::Height() const {
+  return widget_ ? DevicePixels(widget_->height(), widget_) : 0;
+}
+
+void WindowTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
+  if (widget_) widget_->SetFrame(bgra, width, height);
+}
+
+QWidget* WindowTarget::Widget() const { return widget_.data(); }
+
+// ---- full screen ---------------------------------------------------------------------------
+
+FullScreenTarget::FullScreenTarget(QScreen* screen, uint32_t width, uint32_t height)
+    : widget_(new FrameWidget(nullptr, true)), width_(width), height_(height) {
+  widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  if (screen) {
+    widget_->setScreen(screen);
+    widget_->setGeometry(screen->geometry());
+  }
+}
+
+FullScreenTarget::~FullScreenTarget() { delete widget_.data(); }
+
+void FullScreenTarget::Show() {
+  if (!widget_) return;
+  widget_->showFullScreen();
+  widget_->raise();
+  widget_->activateWindow();
+  widget_->setFocus();
+  widget_->lost = false;
+}
+
+void FullScreenTarget::Hide() {
+  if (widget_) widget_->hide();
+}
+
+bool FullScreenTarget::IsLost() const { return !widget_ || widget_->lost; }
+
+void FullScreenTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
+  if (widget_) widget_->SetFrame(bgra, width, height);
+}
+
+QWidget* FullScreenTarget::Widget() const { return widget_.data(); }
+
+QPointF FullScreenTarget::WindowToBackBuffer(const QPointF& window) const {
+  if (!widget_) return window;
+  const QRectF r = widget_->FrameRect();
+  if (r.width() <= 0 || r.height() <= 0) return window;
+  return QPointF((window.x() - r.left()) * width_ / r.width(), (window.y() - r.top()) * height_ / r.height());
+}
+
+QPointF FullScreenTarget::BackBufferToWindow(const QPointF& backBuffer) const {
+  if (!widget_ || width_ == 0 || height_ == 0) return backBuffer;
+  const QRectF r = widget_->FrameRect();
+  return QPointF(r.left() + backBuffer.x() * r.width() / width_, r.top() + backBuffer.y() * r.height() / height_);
+}
+
+// ---- adapters and modes --------------------------------------------------------------------
+
+std::vector<QScreen*> AdapterScreens() {
+  std::vector<QScreen*> screens;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) screens.push_back(primary);
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) screens.push_back(s);
+  return screens;
+}
+
+namespace {
+
+// The adapters are screens; each call asks the OpenGL object with that screen as its monitor.
+class QtDirect3D final : public IDirect3D8 {
+ public:
+  explicit QtDirect3D(GlDirect3D* gl) : gl_(gl) {}
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  UINT GetAdapterCount() override { return UINT(std::max<size_t>(1, AdapterScreens().size())); }
+  HRESULT GetAdapterIdentifier(UINT a, DWORD flags, D3DADAPTER_IDENTIFIER8* id) override {
+    return Select(a) ? gl_->GetAdapterIdentifier(0, flags, id) : D3DERR_INVALIDCALL;
+  }
+  UINT GetAdapterModeCount(UINT a) override { return UINT(Modes(a).size()); }
+  HRESULT EnumAdapterModes(UINT a, UINT mode, D3DDISPLAYMODE* out) override {
+    const auto modes = Modes(a);
+    if (!out || mode >= modes.size()) return D3DERR_INVALIDCALL;
+    *out = modes[mode];
+    return D3D_OK;
+  }
+  HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* out) override {
+    return Select(a) ? gl_->GetAdapterDisplayMode(0, out) : D3DERR_INVALIDCALL;
+  }
+  HRESULT CheckDeviceType(UINT a, D3DDEVTYPE t, D3DFORMAT d, D3DFORMAT b, BOOL w) override {
+    return Select(a) ? gl_->CheckDeviceType(0, t, d, b, w) : D3DERR_INVALIDCALL;
+  }
+  HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD u, D3DRESOURCETYPE r,
+                            D3DFORMAT f) override {
+    return Select(a) ? gl_->CheckDeviceFormat(0, t, af, u, r, f) : D3DERR_INVALIDCALL;
+  }
+  HRESULT CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE t, D3DFORMAT f, BOOL w,
+                                     D3DMULTISAMPLE_TYPE s) override {
+    return Select(a) ? gl_->CheckDeviceMultiSampleType(0, t, f, w, s) : D3DERR_INVALIDCALL;
+  }
+  HRESULT CheckDepthStencilMatch(UINT a, D3DDEVTYPE t, D3DFORMAT af, D3DFORMAT rt,
+                                 D3DFORMAT ds) override {
+    return Select(a) ? gl_->CheckDepthStencilMatch(0, t, af, rt, ds) : D3DERR_INVALIDCALL;
+  }
+  HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS8* caps) override {
+    return Select(a) ? gl_->GetDeviceCaps(0, t, caps) : D3DERR_INVALIDCALL;
+  }
+  HMONITOR GetAdapterMonitor(UINT a) override {
+    const auto screens = AdapterScreens();
+    return a < screens.size() ? reinterpret_cast<HMONITOR>(screens[a]) : nullptr;
+  }
+  HRESULT GetAdapterMonitorRect(UINT a, RECT* rect) override {
+    return Select(a) ? gl_->GetAdapterMonitorRect(0, rect) : D3DERR_INVALIDCALL;
+  }
+  HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND focus, DWORD behaviour, D3DPRESENT_PARAMETERS* pp,
+                       IDirect3DDevice8** out) override {
+    if (out) *out = nullptr;
+    return Select(a) ? gl_->CreateDevice(0, t, focus, behaviour, pp, out) : D3DERR_INVALIDCALL;
+  }
+
+ private:
+  ~QtDirect3D() { gl_->Release(); }
+
+  // Points the OpenGL object's monitor at screen a; false for an adapter that does not exist.
+  bool Select(UINT a) {
+    const auto screens = AdapterScreens();
+    if (screens.empty()) return a == 0;  // no screens: the headless monitor
+    if (a >= screens.size()) return false;
+    const QRect g = screens[a]->geometry();
+    gl_->SetMonitorRect(RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    return true;
+  }
+
+  std::vector<D3DDISPLAYMODE> Modes(UINT a) {
+    if (!Select(a)) return {};
+    std::vector<D3DDISPLAYMODE> modes;
+    for (UINT i = 0, n = gl_->GetAdapterModeCount(0); i < n; ++i) {
+      D3DDISPLAYMODE m{};
+      if (gl_->EnumAdapterModes(0, i, &m) == D3D_OK) modes.push_back(m);
+    }
+    return modes;
+  }
+
+  GlDirect3D* gl_;
+  ULONG refs_ = 1;
+};
+
+}  // namespace
+
+IDirect3D8* CreateQtDirect3D(std::string* error) {
+  GlDirect3D* gl = GlDirect3D::CreateHeadless(error);
+  if (!gl) return nullptr;
+  return new QtDirect3D(gl);
+}
+
+}  // namespace plat::gfx::qt
