@@ -186,3 +186,12 @@ TEST_F(RideProgram, ViewRideWithNothingSelectedKeepsTheForm) {
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(Reports(run.log), std::vector<std::string>(4, "ok")) << run.log;
 }
+
+TEST_F(RideProgram, OneScreenshotPerPressWhileTheTrainsStand) {
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "select Goldmine - Mine Train Coaster\nclick 1000\nkey PrintScreen\n"
+                                      "key-up PrintScreen\nframes 2\nexpect-file QVMScreenShot1.bmp\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(7, "ok")) << run.log;
+    EXPECT_FALSE(fs::exists(m_root / "QVMScreenShot2.bmp"));
+}
