@@ -13,6 +13,7 @@
 #include "park/MovakDoc.h"
 #include "platform/gfx/D3DXTex.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/qt/DocTemplate.h"
 #include "platform/mfc/qt/FrameWnd.h"
 #include "resources/FrameResources.h"
 #include "platform/win32/Timers.h"
@@ -407,7 +408,7 @@ public:
     std::string Command(unsigned id) override {
         CFrameWnd* frame = AfxGetMainFrame();
         if (!frame || !frame->SendCommand(id))
-            return "command " + std::to_string(id) + " found no handler";
+            return "command " + std::to_string(id) + " found no enabled handler";
         return "";
     }
     std::string RenderFrame() override {
@@ -449,6 +450,15 @@ CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this
     ResetView();
     for (unsigned id : kViewCommands)
         MapCommand(id, [this, id] { RunCommand(id); });
+    // Open, Release Notes, Web, Sound, Display, About and Physics only while riding mode is off.
+    for (unsigned id : {57601u, 153u, 142u, 150u, 149u, 57664u, 156u})
+        MapUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(m_active3D ? FALSE : TRUE); });
+    // A recent park opened while riding: riding ends first, as the rides hold the open park's
+    // records and circuits, which the open deletes.
+    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
+        OnCloseView();
+        AfxGetDocManager().OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
+    });
 }
 
 CD3DView::~CD3DView() { DestroyViewObjects(); }

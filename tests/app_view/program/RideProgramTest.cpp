@@ -195,3 +195,17 @@ TEST_F(RideProgram, OneScreenshotPerPressWhileTheTrainsStand) {
     EXPECT_EQ(Reports(run.log), std::vector<std::string>(7, "ok")) << run.log;
     EXPECT_FALSE(fs::exists(m_root / "QVMScreenShot2.bmp"));
 }
+
+TEST_F(RideProgram, DialogCommandsAreIgnoredWhileRidingAndARecentParkEndsRiding) {
+    // The park is the first recent file once opened; opening it again while riding ends riding
+    // first and shows the form with the park's rides.
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "select Danglefeet - Inverted Roller Coaster\nclick 1000\nkey P\nframes 20\n"
+                                      "command 149\ncommand 57664\ncommand 57616\nexpect-visible 1001\n"
+                                      "select Danglefeet - Inverted Roller Coaster\nquit\n");
+    EXPECT_EQ(run.status, 1) << run.log;  // the two dialog commands found no enabled handler
+    EXPECT_EQ(Reports(run.log),
+              (std::vector<std::string>{"ok", "ok", "ok", "ok", "FAIL line 5: command 149 found no enabled handler",
+                                        "FAIL line 6: command 57664 found no enabled handler", "ok", "ok", "ok", "ok"}))
+        << run.log;
+}
