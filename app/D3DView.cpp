@@ -487,6 +487,7 @@ void CD3DView::DoDataExchange(CDataExchange* dx) {
 }
 
 namespace {
+constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT_PTR kScriptTimer = 7;
 }
 
@@ -499,6 +500,8 @@ void CD3DView::OnInitialUpdate() {
 }
 
 void CD3DView::OnTimer(UINT_PTR id) {
+    if (id == kFrameTimer)
+        return;  // its message alone restarts idle processing
     if (id != kScriptTimer || !m_script || !m_scriptHost) {
         CFormView::OnTimer(id);
         return;
@@ -608,7 +611,8 @@ int CD3DView::SetupTrains() {
     return 1;
 }
 
-void CD3DView::OnSize(unsigned, int cx, int cy) {
+void CD3DView::OnSize(UINT type, int cx, int cy) {
+    CFormView::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || !m_active3D || m_sceneBuilt)
         return;
     ReleaseDeviceObjects();
@@ -635,7 +639,47 @@ void CD3DView::OnSize(unsigned, int cx, int cy) {
         m_active3D = 0;
         return;
     }
+    // Each timer message lets idle processing start again, so frames resume soon after a message
+    // that does not restart it.
+    m_timerId = SetTimer(kFrameTimer, 100);
     BuildScene();
+}
+
+namespace {
+constexpr UINT kLeftButton = 0x0001;
+constexpr UINT kRightButton = 0x0002;
+}  // namespace
+
+void CD3DView::OnLButtonDown(UINT flags, POINT point) {
+    ::OnMouseButtonDown(*this, *m_actions, false);
+    CFormView::OnLButtonDown(flags, point);
+}
+
+void CD3DView::OnRButtonDown(UINT flags, POINT point) {
+    ::OnMouseButtonDown(*this, *m_actions, true);
+    CFormView::OnRButtonDown(flags, point);
+}
+
+void CD3DView::OnLButtonUp(UINT flags, POINT point) {
+    ::OnMouseButtonUp(*this, *m_actions);
+    CFormView::OnLButtonUp(flags, point);
+}
+
+void CD3DView::OnRButtonUp(UINT flags, POINT point) {
+    ::OnMouseButtonUp(*this, *m_actions);
+    CFormView::OnRButtonUp(flags, point);
+}
+
+void CD3DView::OnMouseMove(UINT flags, POINT point) {
+    ::OnMouseMove(*this, *m_actions, (flags & kLeftButton) != 0, (flags & kRightButton) != 0, point.x, point.y);
+    CFormView::OnMouseMove(flags, point);
+}
+
+BOOL CD3DView::OnMouseWheel(UINT flags, short delta, POINT point) {
+    if (!m_active3D)
+        return CFormView::OnMouseWheel(flags, delta, point);
+    ::OnMouseWheel(*this, *m_actions, delta);
+    return TRUE;
 }
 
 void CD3DView::BuildScene() {
@@ -662,6 +706,10 @@ void CD3DView::ReleaseDeviceObjects() {
 }
 
 void CD3DView::DestroyViewObjects() {
+    if (m_timerId) {
+        KillTimer(kFrameTimer);
+        m_timerId = 0;
+    }
     ReleaseDeviceObjects();
     m_pFont.reset();
     for (ViewRideEntry& e : m_rides)

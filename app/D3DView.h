@@ -48,7 +48,14 @@ public:
     // a ride or vehicle cannot be made.
     int SetupTrains();
     // The first size while riding creates the device and builds the scene.
-    void OnSize(unsigned type, int cx, int cy);
+    void OnSize(UINT type, int cx, int cy) override;
+    // Mouse looking (left drag), rolling (right drag) and the wheel's zoom.
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnRButtonUp(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
     void ReleaseDeviceObjects();
     void DestroyViewObjects();
     // Command 32842 "Close view" (Escape): ends riding and shows the form again.
@@ -74,6 +81,7 @@ public:
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
     int m_sceneBuilt = 0;
+    UINT_PTR m_timerId = 0;  // the 100 ms window timer while the device exists
     int m_fog = 0;  // key O: the environment's fog and distance cull
     D3DXMATRIX m_billboard;
     AppTimer m_timer;
