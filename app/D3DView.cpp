@@ -710,19 +710,20 @@ void CD3DView::DestroyViewObjects() {
         KillTimer(kFrameTimer);
         m_timerId = 0;
     }
-    ReleaseDeviceObjects();
-    m_pFont.reset();
+    // The rides and vehicles go before the device: their trains' car models hold buffers and
+    // textures of it.
     for (ViewRideEntry& e : m_rides)
         DestroyEntry(e);
     m_rides.clear();
     m_pCurrentRide = nullptr;
     m_pCurrentEntry = nullptr;
+    ReleaseDeviceObjects();
+    m_pFont.reset();
 }
 
 void CD3DView::OnCloseView() {
     m_active3D = 0;
     m_running = 0;
-    ReleaseDeviceObjects();
     DestroyViewObjects();
     ShowFormControls(true);
     Invalidate();
