@@ -534,6 +534,11 @@ void CD3DView::OnViewRide() {
     CMovakDoc* doc = GetDocument();
     if (!doc || !doc->HasPark())
         return;
+    // The hidden button can still be pressed as the form's default button (Enter): riding goes on.
+    if (m_active3D)
+        return;
+    // What a failed device creation left set up goes before the new start.
+    DestroyViewObjects();
     m_active3D = 1;
     ShowFormControls(false);
     ResetView();

@@ -209,3 +209,12 @@ TEST_F(RideProgram, DialogCommandsAreIgnoredWhileRidingAndARecentParkEndsRiding)
                                         "FAIL line 6: command 57664 found no enabled handler", "ok", "ok", "ok", "ok"}))
         << run.log;
 }
+
+TEST_F(RideProgram, ViewRideAgainWhileRidingKeepsRiding) {
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "select Danglefeet - Inverted Roller Coaster\nclick 1000\nkey P\nframes 10\n"
+                                      "command 1000\nkey Return\nframes 10\nkey PrintScreen\nkey-up PrintScreen\n"
+                                      "frames 2\nexpect-file QVMScreenShot1.bmp\nkey Escape\nexpect-visible 1001\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(14, "ok")) << run.log;
+}
