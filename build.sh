@@ -15,7 +15,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   qt6-base-dev libopenal-dev
-  xvfb xauth locales
+  xvfb xauth x11-utils locales
 )
 
 install_missing() {
@@ -52,7 +52,7 @@ case "$cmd" in
       mkdir -p build/demo
       build/tools/mkdemopark/mkdemopark "$park"
     fi
-    exec build/tools/parkinfo/parkinfo "$park"
+    exec build/app/main/quorvane "$park"
     ;;
   test)
     install_missing

@@ -66,10 +66,17 @@ CMovakDoc::~CMovakDoc() {
 }
 
 void CMovakDoc::DeleteContents() {
-    // The records and circuits point into the image: they go first. The load-time scene tables are
-    // emptied here once the subsystems that build them join the document.
+    // The records and circuits point into the image: they go first, then the load-time scene tables.
     m_rideRecords.clear();
     m_circuits.clear();
+    m_tileOpenings.clear();
+    m_pCornerGrid.reset();
+    m_cliffFaces.clear();
+    m_groundPatches.clear();
+    m_groundVertices.clear();
+    m_groundIndices.clear();
+    m_sceneryItems.clear();
+    m_sceneryParams.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -144,6 +151,13 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
     // edges, ground patches, wall items (second game), scenery items, path patches; then the corner
     // grid is freed.
+    BuildCornerHeights();
+    BuildTerrainEdges();
+    BuildGroundPatches();
+    if (m_parkFormat == PARK_FORMAT_RCT2)
+        BuildWallItems();
+    BuildSceneryItems();
+    m_pCornerGrid.reset();
 
     SetModifiedFlag(false);
     return true;

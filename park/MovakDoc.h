@@ -5,6 +5,7 @@
 // the load-time builders set on elements they have dealt with.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
 #include "park/RideRecord.h"
+#include "park/TerrainOpenings.h"
+#include "park/TerrainTables.h"
+#include "park/SceneryItems.h"
 #include "platform/mfc/Document.h"
 #include "rides/RideCircuit.h"
 
@@ -115,6 +119,32 @@ public:
     bool IsSupportedVehicleKind(unsigned kind) const;
 
     // The load-time scene tables join this document with the subsystems that build them.
+
+    // Tile openings, keyed (y << 8) + x; only tiles with an opening or a shaft have an entry. The
+    // first opening of a tile's edge, null when none; the ride of its vertical shaft, -1 when none.
+    std::map<int, TileOpenings> m_tileOpenings;
+    const OpeningNode* GetTileOpenings(int x, int y, int edge) const;
+    int GetVerticalShaftRide(int x, int y) const;
+
+    // Terrain: the corner grid (only while a park is being opened), then the cliff faces and the
+    // ground patches with their vertices and patch-relative indices.
+    void BuildCornerHeights();
+    void BuildTerrainEdges();
+    void BuildGroundPatches();
+    std::unique_ptr<CornerHeightGrid> m_pCornerGrid;
+    std::vector<CliffFace> m_cliffFaces;
+    std::vector<GroundPatch> m_groundPatches;
+    std::vector<SceneVertex> m_groundVertices;
+    std::vector<uint16_t> m_groundIndices;
+
+    // Registers the wall objects and places the park's walls as scenery items (second-game parks).
+    void BuildWallItems();
+    // Registers the small-scenery objects and places the park's small scenery as items.
+    void BuildSceneryItems();
+    // The objects the program can draw, by blank-padded 8-character id, and the placed items, which
+    // point at their object's block.
+    SceneryParamsMap m_sceneryParams;
+    std::vector<SceneryItem> m_sceneryItems;
 
 private:
     bool DecodeSv4(class CParkFileReader& reader, int kind);

@@ -10,4 +10,6 @@ class CInvertedRide : public CRide {
 
   CInvertedRide(CD3DView* view, CRideRecord* record);
   const char* GetClassName() const override { return kClassName; }
+  // The spine box, two rails and braces every 4 units below the path.
+  void BuildCrossSections() override;
 };

@@ -10,4 +10,6 @@ class CMineTrainRide : public CRide {
   CMineTrainRide(CD3DView* view, CRideRecord* record);
   const char* GetClassName() const override { return kClassName; }
   int IsTrackLit() const override { return 0; }
+  // Two box rails and a tie every 8/3 units.
+  void BuildCrossSections() override;
 };

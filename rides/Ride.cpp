@@ -25,7 +25,11 @@ CRide* CRide::CreateRide(std::uint8_t rideType, CRideRecord* record) const {
   }
 }
 
-void CRide::FreeContents() { m_pVehicle = nullptr; }
+void CRide::FreeContents() {
+  // The trains go first: their destructors still reach the ride's stations and vehicle.
+  FreeTrains();
+  m_pVehicle = nullptr;
+}
 
 double CRide::ExtraAcceleration(float& speed, float dt, float distance, TrackSegment* segment) {
   if (!segment || !segment->tel) return 0.0;

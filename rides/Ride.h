@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "rides/Bounds.h"
+#include "rides/CrossSection.h"
 #include "track/PathNode.h"
 
 class CD3DView;
 class CGeometryBatch;
 class CRideRecord;
+class CSupport;
 class CTrain;
 class CVehicle;
 class RideCircuit;
 class TrainHost;
 struct CarMoveParams;
+struct TrackMeshScene;
 struct TrackSegment;
 
 // Deletes a train where its class is complete (rides/RideTrains.cpp).
@@ -87,6 +90,37 @@ class CRide {
   void ApplyAltPaths();
   // Frees every path node the ride allocated and nulls both heads and the circuit's node links.
   void ReleasePaths();
+
+  // Track profiles ------------------------------------------------------------------------
+  // Appends a zero-filled section and returns it; valid until the next append.
+  CrossSection* AddCrossSection();
+  // The class's track profiles. The base class's version is the tunnel profile, which every ride
+  // has as section 0.
+  virtual void BuildCrossSections();
+  // Builds the sections once (the tunnel profile, then the class's own) and derives the rail
+  // half-width m_railOffset from them; call it before the paths are built.
+  void PrepareCrossSections();
+  void AddBoxSection(float centreX, float centreY, float halfHeight, float halfWidth,
+                     std::uint32_t material);
+  void AddSmoothBoxSection(float centreX, float centreY, float halfHeight, float halfWidth,
+                           std::uint32_t material);
+  // A straight beam from `start` (a point of the profile plane) along the profile's y axis turned
+  // by `angle` (radians, the matrix helpers' direction), placed as a piece of its own.
+  void AddTubeSection(float length, float width, float height, const float* start, float angle,
+                      float spacing, std::uint32_t material);
+  void AddInvertedSections(float spineHalf, float railHalf, float railX, float railY, float braceX,
+                           float braceY, float joinX, float joinY);
+
+  // Track mesh --------------------------------------------------------------------------------
+  // One geometry batch per circuit piece into m_pieceBatches: the track sections placed along
+  // the main path and the support columns; ends with BuildTunnels.
+  virtual void BuildTrackMesh(const TrackMeshScene& scene);
+  virtual void BuildTunnels() {}
+
+  std::vector<CrossSection> m_sections;
+  // One batch per piece in circuit order, owned by the environment.
+  std::vector<CGeometryBatch*> m_pieceBatches;
+  CSupport* m_pSupports = nullptr;
 
   CRide* m_pNextRide = nullptr;
   int m_currentTrain = 0;

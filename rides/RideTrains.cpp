@@ -85,9 +85,9 @@ int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circ
   }
   m_constantSound = 0;
 
-  // A ride hung high above its track has its path on the rail centre line. Otherwise the rail
-  // offset comes from the track profile, and stays -1 until there is one.
-  if (m_railOffset < 0.0f && m_heightOffset > 8.0f) m_railOffset = 0.0f;
+  // The track profile gives the rail offset the paths are built with (the centre line for a ride
+  // hung high above its track).
+  PrepareCrossSections();
 
   m_pCircuit = circuit;
   m_pVehicle = vehicle;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/audio/AudioTypes.h"
 #include "platform/gfx/D3D8.h"
 #include "platform/mfc/WinApp.h"
 
@@ -39,6 +40,15 @@ struct SoundEngineService {
 SoundEngineService SetSoundEngineService(SoundEngineService service);
 
 }  // namespace plat
+
+#include "platform/audio/AudioTypes.h"
+
+class CAudioPathSlot;
+class CSoundSystem;
+class CSynthInstrument;
+namespace plat::audio {
+class Listener;
+}
 
 // The full-screen display mode as the "DisplayMode" setting stores it: four 32-bit values.
 struct DisplayModeRecord {
@@ -140,6 +150,18 @@ public:
     int m_anySfx = 1;  // 1 when any of the four sound-effect switches is on
     int m_noSound = 0;
     int m_no3D = 0;
+
+    // The sound engine itself (sound/MovakSound.cpp); the program installs it as the service that
+    // InitSound and ShutdownSound call. StartSoundEngine returns 0 once the engine, its default
+    // path, the listener (unless No3D), the sound bank and the six instruments are ready; any
+    // failure leaves the program silent without a message. StopSoundEngine releases all of it.
+    HRESULT StartSoundEngine(HWND window);
+    void StopSoundEngine();
+    CSoundSystem* m_pSoundSystem = nullptr;
+    CAudioPathSlot* m_pDefaultAudioPath = nullptr;
+    plat::audio::Listener* m_pListener = nullptr;  // null under No3D
+    DS3DLISTENER m_listenerParams;
+    CSynthInstrument* m_instruments[6] = {};
 
 private:
     CMovakAppWindowing* m_pWindowing = nullptr;

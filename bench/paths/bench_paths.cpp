@@ -59,7 +59,7 @@ void BM_BuildRidePathsOfBpb(benchmark::State& state) {
       std::unique_ptr<CRide> ride(prototype.CreateRide(
           static_cast<std::uint8_t>(circuit->m_pRecord->GetRideType()), circuit->m_pRecord));
       ride->m_pCircuit = circuit.get();
-      ride->m_railOffset = 0.0f;
+      ride->PrepareCrossSections();
       ride->BuildPath(0);
       ride->BuildPath(1);
       ride->ApplyAltPaths();

@@ -183,6 +183,8 @@ HRESULT BaseDevice::SetCursorProperties(UINT x, UINT y, IDirect3DSurface8* bitma
   cursor_.width = s->Width();
   cursor_.height = s->Height();
   cursor_.bgra = std::move(bgra);
+  if (pp_.hDeviceWindow)
+    pp_.hDeviceWindow->SetCursorImage(cursor_.bgra.data(), cursor_.width, cursor_.height, x, y);
   return D3D_OK;
 }
 
@@ -190,12 +192,14 @@ void BaseDevice::SetCursorPosition(int x, int y, DWORD flags) {
   Record("SetCursorPosition", {uint64_t(int64_t(x)), uint64_t(int64_t(y)), flags});
   cursor_.x = x;
   cursor_.y = y;
+  if (pp_.hDeviceWindow) pp_.hDeviceWindow->MoveCursor(x, y);
 }
 
 BOOL BaseDevice::ShowCursor(BOOL show) {
   Record("ShowCursor", {uint64_t(show)});
   const BOOL was = cursor_.visible;
   cursor_.visible = show != 0;
+  if (pp_.hDeviceWindow) pp_.hDeviceWindow->ShowCursorImage(cursor_.visible);
   return was;
 }
 

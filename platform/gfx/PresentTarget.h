@@ -18,6 +18,13 @@ class PresentTarget {
   virtual bool WantsFrames() const { return false; }
   // A presented frame: width × height pixels, B, G, R, A bytes, top row first.
   virtual void ShowFrame(const uint8_t* /*bgra*/, uint32_t /*width*/, uint32_t /*height*/) {}
+  // The device's cursor over the target: its image (B, G, R, A bytes, top row first) with the hot
+  // spot, whether it is shown in place of the window's own cursor, and a move of the pointer to a
+  // back-buffer pixel.
+  virtual void SetCursorImage(const uint8_t* /*bgra*/, uint32_t /*width*/, uint32_t /*height*/,
+                              uint32_t /*hotX*/, uint32_t /*hotY*/) {}
+  virtual void ShowCursorImage(bool /*show*/) {}
+  virtual void MoveCursor(int /*x*/, int /*y*/) {}
 };
 
 // A target of a fixed size that shows nothing: headless runs and tests.

@@ -1,7 +1,9 @@
 // The program's start-up in its order, the game folder, the park reopened from the last run, the
 // failures that end start-up, and the shut-down that keeps every setting.
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -248,15 +250,45 @@ TEST_F(StartupTest, WebOpensTheStoredAddressOnlyWhenItIsAWebAddress) {
     }
 }
 
+TEST_F(StartupTest, FileOpenOffersTheParksOfBothGamesInEitherCaseAndOpensTheChosenOne) {
+    const std::string b = WritePark("b.SV6");
+    ASSERT_TRUE(Start());
+    QStringList filters;
+    QTimer poll;
+    int tries = 0;
+    // Answers the dialog once it is up.
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            if (modal && ++tries > 250)
+                modal->close();
+            return;
+        }
+        filters = dialog->nameFilters();
+        // As a user would: type the park's path into the name box and accept.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QString::fromStdString(b));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        if (++tries > 250)
+            dialog->close();
+    });
+    poll.start(20);
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_OPEN));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("RollerCoaster Tycoon Save Files (*.sv4,*.sv6)")));
+    for (const char* pattern : {"*.sv4", "*.SV4", "*.sv6", "*.SV6"})
+        EXPECT_TRUE(filters[0].contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(OpenPark(), b);
+    EXPECT_EQ(AfxGetMainFrame()->GetWindowText(), "b.SV6 - Quorvane");
+}
+
 TEST_F(StartupTest, AboutBoxShowsTheProgramsTextsAndClosesWithOK) {
     ASSERT_TRUE(Start());
     QString title;
     QStringList texts;
     bool icon = false;
-    QTimer::singleShot(50, qApp, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
+    auto answer = fixture::WhenModal([&](QWidget* dialog) {
         title = dialog->windowTitle();
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
             if (!label->text().isEmpty())
@@ -266,6 +298,7 @@ TEST_F(StartupTest, AboutBoxShowsTheProgramsTextsAndClosesWithOK) {
         }
         if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1")))
             ok->click();
+        return true;
     });
     EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_APP_ABOUT));
     EXPECT_EQ(title, QStringLiteral("About Quorvane"));

@@ -94,20 +94,26 @@ TEST_F(IdleTest, NoIdleCallsWhileAModalBoxIsUp) {
     size_t callsWhenShown = 0, callsWhenClosing = 0;
     bool boxSeen = false;
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));
+    std::unique_ptr<QTimer> answer;
     QTimer::singleShot(30, qApp, [&] {
         callsWhenShown = app.counts.size();
-        QTimer::singleShot(150, qApp, [&] {
+        // Closed after a while with the box up; every idle call meanwhile would be one too many.
+        QElapsedTimer shown;
+        answer = fixture::WhenModal([&](QWidget* box) {
+            if (!shown.isValid())
+                shown.start();
+            if (shown.elapsed() < 150)
+                return false;
             callsWhenClosing = app.counts.size();
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                boxSeen = true;
-                box->close();
-            }
+            boxSeen = true;
+            box->close();
+            return true;
         });
         AfxMessageBox("Invalid checksum - continue?", MB_YESNO | MB_ICONQUESTION);
     });
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 500)
+    while (clock.elapsed() < 2000 && !(boxSeen && !QApplication::activeModalWidget() && app.counts.size() > callsWhenClosing))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(boxSeen);
     EXPECT_GT(callsWhenShown, 0u) << "idle ran before the box";

@@ -20,11 +20,11 @@ struct Seen {
 };
 
 // Answers the next box with the button whose text is answer, recording what the box showed.
-void AnswerNextBox(Seen& seen, const QString& answer) {
-    QTimer::singleShot(20, qApp, [&seen, answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+std::unique_ptr<QTimer> AnswerNextBox(Seen& seen, const QString& answer) {
+    return fixture::WhenModal([&seen, answer](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box)
-            return;
+            return false;
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
@@ -33,6 +33,7 @@ void AnswerNextBox(Seen& seen, const QString& answer) {
         for (QAbstractButton* b : box->buttons())
             if (b->text().remove(QLatin1Char('&')) == answer)
                 b->click();
+        return true;
     });
 }
 
@@ -55,7 +56,7 @@ TEST(QtMessageBox, ShowsTextIconAndButtonsAndReturnsTheAnswer) {
     };
     for (const Case& c : cases) {
         Seen seen;
-        AnswerNextBox(seen, c.answer);
+        auto answer = AnswerNextBox(seen, c.answer);
         EXPECT_EQ(AfxMessageBox("No 3D hardware", c.type), c.result);
         EXPECT_EQ(seen.title, QStringLiteral("Quorvane"));
         EXPECT_EQ(seen.text, QStringLiteral("No 3D hardware"));

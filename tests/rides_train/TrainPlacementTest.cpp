@@ -221,3 +221,19 @@ TEST(TrainPlacement, TrainQueuedAtTheSecondStationHeadsForThatStation) {
   EXPECT_EQ(r.Train(2).m_arrived, 0);
   EXPECT_NEAR(r.Train(2).Front().Position().x, 60.0f, 1e-4f);
 }
+
+TEST(TrainPlacement, FreeingTheRideDeletesItsTrainsAndMayBeRepeated) {
+  Track track;
+  LayLoop(track);
+  TestRide r(track);
+  r.Build();
+  const std::size_t count = r.ride.m_trains.size();
+  ASSERT_GT(count, 0u);
+  r.ride.FreeContents();
+  // The array keeps its size; every entry is gone, and the vehicle is let go without deleting it.
+  EXPECT_EQ(r.ride.m_trains.size(), count);
+  for (const auto& train : r.ride.m_trains) EXPECT_EQ(train, nullptr);
+  EXPECT_EQ(r.ride.m_pVehicle, nullptr);
+  r.ride.FreeContents();
+  EXPECT_EQ(r.ride.m_trains.size(), count);
+}

@@ -5,6 +5,7 @@
 // program starts it on the display itself.)
 #include <QApplication>
 #include <cstdlib>
+#include <memory>
 
 namespace fixture {
 
@@ -15,6 +16,27 @@ inline QApplication& QtTestApp() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+}  // namespace fixture
+
+#include <QTimer>
+#include <functional>
+
+namespace fixture {
+
+// Calls handle with the modal window each 10 ms while one is up, until handle returns true (it
+// has answered it). Keep the returned timer alive for as long as the answer may be needed.
+inline std::unique_ptr<QTimer> WhenModal(std::function<bool(QWidget*)> handle) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, qApp, [t, handle] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (handle(modal))
+                t->stop();
+    });
+    t->start(10);
+    return timer;
 }
 
 }  // namespace fixture

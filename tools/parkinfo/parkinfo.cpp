@@ -24,8 +24,8 @@ std::string EntryName(const uint8_t* entry) {
     return name;
 }
 
-// The ride's main path as the ride view builds it (banked, at its ride class's height offset; rail
-// offset 0, as the inverted coaster has): its node count, its length in world units and whether it
+// The ride's main path as the ride view builds it (banked, at its ride class's height offset and
+// with the rail half-width its track profiles give): its node count, its length in world units and whether it
 // is a ring.
 void DescribePath(RideCircuit& circuit) {
     const CRide prototype(nullptr, nullptr);
@@ -34,7 +34,7 @@ void DescribePath(RideCircuit& circuit) {
     if (!ride)
         return;
     ride->m_pCircuit = &circuit;
-    ride->m_railOffset = 0.0f;
+    ride->PrepareCrossSections();
     ride->BuildPath(0);
     int nodes = 0;
     double length = 0.0;

@@ -1,8 +1,10 @@
 #include "platform/gfx/qt/QtTargets.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -49,6 +51,25 @@ class FrameWidget final : public QWidget {
 
   QSize FrameSize() const { return frame_.size(); }
 
+  // The device's cursor replaces the widget's own while it is shown.
+  void SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX, uint32_t hotY) {
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(image.scanLine(int(y)), bgra + size_t(y) * width * 4, size_t(width) * 4);
+    cursor_ = QCursor(QPixmap::fromImage(image), int(hotX), int(hotY));
+    haveCursor_ = true;
+    if (cursorShown_) setCursor(cursor_);
+  }
+  void ShowCursorImage(bool show) {
+    cursorShown_ = show;
+    if (show && haveCursor_)
+      setCursor(cursor_);
+    else
+      unsetCursor();
+  }
+  // Moves the pointer to a point of the widget.
+  void MovePointer(const QPointF& local) { QCursor::setPos(mapToGlobal(local.toPoint())); }
+
   bool lost = false;
 
  protected:
@@ -80,6 +101,9 @@ class FrameWidget final : public QWidget {
  private:
   bool keepAspect_;
   QImage frame_;
+  QCursor cursor_;
+  bool haveCursor_ = false;
+  bool cursorShown_ = false;
 };
 
 namespace {
@@ -106,6 +130,20 @@ uint32_t WindowTarget::Height() const {
 
 void WindowTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
   if (widget_) widget_->SetFrame(bgra, width, height);
+}
+
+void WindowTarget::SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
+                                  uint32_t hotY) {
+  if (widget_) widget_->SetCursorImage(bgra, width, height, hotX, hotY);
+}
+
+void WindowTarget::ShowCursorImage(bool show) {
+  if (widget_) widget_->ShowCursorImage(show);
+}
+
+void WindowTarget::MoveCursor(int x, int y) {
+  // The back buffer is the widget's size in device pixels.
+  if (widget_) widget_->MovePointer(QPointF(x, y) / widget_->devicePixelRatioF());
 }
 
 QWidget* WindowTarget::Widget() const { return widget_.data(); }
@@ -140,6 +178,19 @@ bool FullScreenTarget::IsLost() const { return !widget_ || widget_->lost; }
 
 void FullScreenTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
   if (widget_) widget_->SetFrame(bgra, width, height);
+}
+
+void FullScreenTarget::SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
+                                      uint32_t hotY) {
+  if (widget_) widget_->SetCursorImage(bgra, width, height, hotX, hotY);
+}
+
+void FullScreenTarget::ShowCursorImage(bool show) {
+  if (widget_) widget_->ShowCursorImage(show);
+}
+
+void FullScreenTarget::MoveCursor(int x, int y) {
+  if (widget_) widget_->MovePointer(BackBufferToWindow(QPointF(x, y)));
 }
 
 QWidget* FullScreenTarget::Widget() const { return widget_.data(); }

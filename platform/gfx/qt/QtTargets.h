@@ -33,6 +33,10 @@ class WindowTarget final : public PresentTarget {
   uint32_t Height() const override;
   bool WantsFrames() const override { return true; }
   void ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) override;
+  void SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
+                      uint32_t hotY) override;
+  void ShowCursorImage(bool show) override;
+  void MoveCursor(int x, int y) override;
 
   // Null once the parent has deleted it.
   QWidget* Widget() const;
@@ -63,6 +67,10 @@ class FullScreenTarget final : public PresentTarget {
   bool IsLost() const override;
   bool WantsFrames() const override { return true; }
   void ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) override;
+  void SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
+                      uint32_t hotY) override;
+  void ShowCursorImage(bool show) override;
+  void MoveCursor(int x, int y) override;
 
   QWidget* Widget() const;
   // The window's points to back-buffer pixels and back (the frame is scaled and centred).

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -116,6 +118,25 @@ TEST_F(QtTargetsTest, WindowedDeviceFillsTheChildWindowAndShowsItsFrames)
     EXPECT_EQ(CentreOf(target.Widget()) & 0xFFFFFF, 0xFF0000u);
     ASSERT_EQ(Frame(0xFF0000FF), D3D_OK);
     EXPECT_EQ(CentreOf(target.Widget()) & 0xFFFFFF, 0x0000FFu);
+
+    // The device's cursor shows over the window while it is on, with its hot spot.
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 32; ++y)
+        std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0xFF, 32 * 4);
+    image->UnlockRect();
+    ASSERT_EQ(device->SetCursorProperties(3, 4, image), D3D_OK);
+    image->Release();
+    EXPECT_FALSE(target.Widget()->testAttribute(Qt::WA_SetCursor));
+    device->ShowCursor(TRUE);
+    EXPECT_EQ(target.Widget()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(target.Widget()->cursor().hotSpot(), QPoint(3, 4));
+    device->ShowCursor(FALSE);
+    EXPECT_FALSE(target.Widget()->testAttribute(Qt::WA_SetCursor));
+    device->SetCursorPosition(int(10 * ratio), int(20 * ratio), 0);
+    EXPECT_EQ(QCursor::pos(), target.Widget()->mapToGlobal(QPoint(10, 20)));
 
     // The child follows its parent's size.
     parent.resize(200, 100);

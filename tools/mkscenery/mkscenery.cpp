@@ -1,0 +1,290 @@
+// Our own scenery models, built from boxes, slabs and sloped faces and written as text .x files:
+// the walls and roof pieces that the program draws as models rather than as scaled boxes.
+//
+// Model space is the item's own frame before its direction turns it: x and z in world units with
+// the origin at the item's reference point, y up from its base. Wall models stand on the tile edge
+// that faces +z (the edge's middle is the origin, the tile lies towards -z); roof pieces cover the
+// tile around the origin, x and z from -8 to 8. Subsets whose texture is named "mat1", "mat2" or
+// "mat3" take the item's colours 1 to 3 when drawn.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct V3 {
+    float x, y, z;
+};
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Unit(V3 a) {
+    const float l = std::sqrt(Dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+enum Material { kColour1, kColour2, kColour3, kStone, kMaterials };
+
+struct Face {
+    std::vector<V3> corners;
+    V3 normal;
+    Material material;
+};
+
+class Model {
+public:
+    // A flat polygon facing `normal`, its corners ordered so that (b - a) x (c - a) points along it
+    // (a front face for Direct3D).
+    void Polygon(std::vector<V3> corners, V3 normal, Material m) {
+        const V3 n = Cross(corners[1] - corners[0], corners[2] - corners[0]);
+        if (Dot(n, normal) < 0) std::reverse(corners.begin() + 1, corners.end());
+        faces_.push_back({std::move(corners), Unit(normal), m});
+    }
+    // A polygon whose normal follows from its corners as given (counter-clockwise seen from the
+    // side it faces, in this left-handed frame: (b - a) x (c - a)).
+    void Facet(std::vector<V3> corners, Material m) {
+        const V3 n = Cross(corners[1] - corners[0], corners[2] - corners[0]);
+        faces_.push_back({std::move(corners), Unit(n), m});
+    }
+
+    void Box(V3 lo, V3 hi, Material m) {
+        const float X[2] = {lo.x, hi.x}, Y[2] = {lo.y, hi.y}, Z[2] = {lo.z, hi.z};
+        Polygon({{X[0], Y[0], Z[0]}, {X[0], Y[1], Z[0]}, {X[0], Y[1], Z[1]}, {X[0], Y[0], Z[1]}}, {-1, 0, 0}, m);
+        Polygon({{X[1], Y[0], Z[0]}, {X[1], Y[1], Z[0]}, {X[1], Y[1], Z[1]}, {X[1], Y[0], Z[1]}}, {1, 0, 0}, m);
+        Polygon({{X[0], Y[0], Z[0]}, {X[1], Y[0], Z[0]}, {X[1], Y[0], Z[1]}, {X[0], Y[0], Z[1]}}, {0, -1, 0}, m);
+        Polygon({{X[0], Y[1], Z[0]}, {X[1], Y[1], Z[0]}, {X[1], Y[1], Z[1]}, {X[0], Y[1], Z[1]}}, {0, 1, 0}, m);
+        Polygon({{X[0], Y[0], Z[0]}, {X[1], Y[0], Z[0]}, {X[1], Y[1], Z[0]}, {X[0], Y[1], Z[0]}}, {0, 0, -1}, m);
+        Polygon({{X[0], Y[0], Z[1]}, {X[1], Y[0], Z[1]}, {X[1], Y[1], Z[1]}, {X[0], Y[1], Z[1]}}, {0, 0, 1}, m);
+    }
+
+    // A sloped slab across the tile's width (x from -8 to 8) from (z0, y0) to (z1, y1), `t` thick,
+    // with its two end caps.
+    void Slope(float z0, float y0, float z1, float y1, float t, Material top, Material under) {
+        const V3 a{-8, y0, z0}, b{8, y0, z0}, c{8, y1, z1}, d{-8, y1, z1};
+        const V3 e{-8, y0 - t, z0}, f{8, y0 - t, z0}, g{8, y1 - t, z1}, h{-8, y1 - t, z1};
+        const V3 along = Unit(V3{0, y1 - y0, z1 - z0});
+        // The slab's upper side faces up.
+        V3 n = Unit(V3{0, along.z, -along.y});
+        if (n.y < 0)
+            n = V3{0, -n.y, -n.z};
+        Polygon({a, b, c, d}, n, top);
+        Polygon({e, f, g, h}, {0, -n.y, -n.z}, under);
+        Polygon({a, d, h, e}, {-1, 0, 0}, under);
+        Polygon({b, c, g, f}, {1, 0, 0}, under);
+    }
+
+    std::string Text(const std::string& name) const {
+        std::ostringstream s;
+        s.setf(std::ios::fixed);
+        s.precision(4);
+        s << "xof 0303txt 0032\n// " << name << ": drawn by tools/mkscenery for Quorvane.\n\n";
+        s << "Frame Scenery {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+        s << " Mesh SceneryMesh {\n";
+        size_t corners = 0;
+        for (const Face& f : faces_) corners += f.corners.size();
+        s << "  " << corners << ";\n";
+        size_t k = 0;
+        for (const Face& f : faces_)
+            for (const V3& p : f.corners)
+                s << "  " << p.x << ";" << p.y << ";" << p.z << ";" << (++k == corners ? ";" : ",") << "\n";
+        s << "  " << faces_.size() << ";\n";
+        k = 0;
+        size_t at = 0;
+        for (const Face& f : faces_) {
+            s << "  " << f.corners.size() << ";";
+            for (size_t i = 0; i < f.corners.size(); ++i) s << (i ? "," : "") << at + i;
+            at += f.corners.size();
+            s << ";" << (++k == faces_.size() ? ";" : ",") << "\n";
+        }
+        s << "  MeshNormals {\n   " << faces_.size() << ";\n";
+        k = 0;
+        for (const Face& f : faces_)
+            s << "   " << f.normal.x << ";" << f.normal.y << ";" << f.normal.z << ";"
+              << (++k == faces_.size() ? ";" : ",") << "\n";
+        s << "   " << faces_.size() << ";\n";
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            s << "   " << faces_[i].corners.size() << ";";
+            for (size_t c = 0; c < faces_[i].corners.size(); ++c) s << (c ? "," : "") << i;
+            s << ";" << (i + 1 == faces_.size() ? ";" : ",") << "\n";
+        }
+        s << "  }\n";
+        s << "  MeshMaterialList {\n   " << kMaterials << ";\n   " << faces_.size() << ";\n";
+        for (size_t i = 0; i < faces_.size(); ++i)
+            s << "   " << faces_[i].material << (i + 1 == faces_.size() ? ";;" : ",") << "\n";
+        // The three colour roles take the item's colours; stone keeps its own grey.
+        for (const char* role : {"mat1", "mat2", "mat3"})
+            s << "   Material { 1.0;1.0;1.0;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; TextureFilename { \"" << role
+              << "\"; } }\n";
+        s << "   Material { 0.55;0.53;0.50;1.0;; 2.0; 0.05;0.05;0.05;; 0.0;0.0;0.0;; }\n";
+        s << "  }\n }\n}\n";
+        return s.str();
+    }
+
+private:
+    std::vector<Face> faces_;
+};
+
+// Walls: 16 wide along x on the +z edge, standing inside the tile (z from -t to 0).
+Model BrickWall() {
+    Model m;
+    m.Box({-8, 0, -1}, {8, 14.5f, 0}, kColour1);
+    m.Box({-8, 14.5f, -1.4f}, {8, 16, 0.4f}, kStone);  // coping
+    return m;
+}
+
+Model CastleWall(float height) {
+    Model m;
+    const float body = height - 3;
+    m.Box({-8, 0, -1.5f}, {8, body, 0}, kColour1);
+    for (float x : {-8.0f, -2.0f, 4.0f})
+        m.Box({x, body, -1.5f}, {x + 4, height, 0}, kColour1);  // merlons
+    return m;
+}
+
+Model LatticeFence() {
+    Model m;
+    for (float x : {-8.0f, 7.4f})
+        m.Box({x, 0, -0.6f}, {x + 0.6f, 16, 0}, kColour1);
+    for (float y : {1.0f, 5.5f, 10.0f, 14.5f})
+        m.Box({-7.4f, y, -0.5f}, {7.4f, y + 0.6f, -0.1f}, kColour2);
+    for (float x : {-5.0f, -1.0f, 3.0f})
+        m.Box({x, 0, -0.45f}, {x + 0.4f, 16, -0.15f}, kColour2);
+    return m;
+}
+
+Model PlankFence() {
+    Model m;
+    for (float x : {-8.0f, -0.4f, 7.2f})
+        m.Box({x, 0, -1}, {x + 0.8f, 16, 0}, kColour1);
+    for (float y : {1.5f, 6.5f, 11.5f})
+        m.Box({-8, y, -0.5f}, {8, y + 3.5f, -0.1f}, kColour2);
+    return m;
+}
+
+Model GlassWall() {
+    Model m;
+    m.Box({-8, 0, -1}, {8, 1.5f, 0}, kColour1);
+    m.Box({-8, 14.5f, -1}, {8, 16, 0}, kColour1);
+    for (float x : {-8.0f, -0.6f, 6.8f})
+        m.Box({x, 1.5f, -1}, {x + 1.2f, 14.5f, 0}, kColour1);
+    m.Box({-6.8f, 1.5f, -0.6f}, {6.8f, 14.5f, -0.4f}, kColour2);
+    return m;
+}
+
+Model ArchWall() {
+    Model m;
+    m.Box({-8, 0, -1.5f}, {-4, 16, 0}, kColour1);
+    m.Box({4, 0, -1.5f}, {8, 16, 0}, kColour1);
+    m.Box({-4, 11, -1.5f}, {4, 16, 0}, kColour1);
+    m.Box({-8.3f, 15, -1.8f}, {8.3f, 16, 0.3f}, kStone);
+    return m;
+}
+
+Model LowWall() {
+    Model m;
+    m.Box({-8, 0, -1}, {8, 7, 0}, kColour1);
+    for (float x : {-8.0f, 6.8f})
+        m.Box({x, 0, -1.3f}, {x + 1.2f, 8, 0.3f}, kStone);
+    return m;
+}
+
+// Roof pieces over the tile around the origin.
+// A curved roof from the low eave at z = 8 up to the top at z = -8, in five flat strips along a
+// quarter circle; `back` turns it round, `height` is its rise.
+Model CurvedRoof(bool back, float height) {
+    Model m;
+    constexpr int kStrips = 5;
+    const float kPi = 3.14159265f;
+    for (int i = 0; i < kStrips; ++i) {
+        const float a0 = kPi / 2 * i / kStrips, a1 = kPi / 2 * (i + 1) / kStrips;
+        float z0 = 8 - 16 * std::sin(a0), z1 = 8 - 16 * std::sin(a1);
+        const float y0 = height * (1 - std::cos(a0)), y1 = height * (1 - std::cos(a1));
+        if (back) {
+            z0 = -z0;
+            z1 = -z1;
+        }
+        m.Slope(z0, y0 + 0.5f, z1, y1 + 0.5f, 0.5f, kColour1, kColour2);
+    }
+    return m;
+}
+
+// A corner of a hipped roof: rising from the eaves on the +x and +z sides to the corner at -x, -z.
+Model CornerRoof(float height, Material top) {
+    Model m;
+    const V3 apex{-8, height, -8};
+    m.Facet({{8, 0, 8}, {8, 0, -8}, apex}, top);
+    m.Facet({{-8, 0, 8}, {8, 0, 8}, apex}, top);
+    m.Polygon({{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}}, {0, -1, 0}, kColour2);
+    m.Polygon({{-8, 0, -8}, {8, 0, -8}, apex}, {0, 0, -1}, kColour2);
+    m.Polygon({{-8, 0, -8}, {-8, 0, 8}, apex}, {-1, 0, 0}, kColour2);
+    return m;
+}
+
+// A pyramid over the whole tile.
+Model SummitRoof() {
+    Model m;
+    const V3 apex{0, 12, 0};
+    const V3 c[4] = {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}};
+    const V3 out[4] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const V3 a = c[i], b = c[(i + 1) % 4];
+        const V3 n = Cross(b - a, apex - a);
+        m.Polygon({a, b, apex}, Dot(n, out[i]) > 0 ? n : V3{-n.x, -n.y, -n.z}, kColour1);
+    }
+    m.Polygon({c[0], c[1], c[2], c[3]}, {0, -1, 0}, kColour2);
+    m.Box({-0.6f, 12, -0.6f}, {0.6f, 14, 0.6f}, kColour3);  // finial
+    return m;
+}
+
+// A flat corrugated roof slab with ridges across it.
+Model CorrugatedRoof() {
+    Model m;
+    m.Box({-8, 0, -8}, {8, 1, 8}, kColour1);
+    for (float x = -7; x < 8; x += 2)
+        m.Box({x - 0.3f, 1, -8}, {x + 0.3f, 1.4f, 8}, kColour1);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: mkscenery OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const std::string out = argv[1];
+    struct Item {
+        std::string name;
+        Model model;
+    };
+    const Item items[] = {
+        {"WALLBB33.x", BrickWall()},
+        {"WALLCFAR.x", CastleWall(16)},
+        {"WALLLT32.x", LatticeFence()},
+        {"WALLMN32.x", PlankFence()},
+        {"WALLSK32.x", GlassWall()},
+        {"WALLTN32.x", ArchWall()},
+        {"WALLMM16.x", LowWall()},
+        {"CWFCRV32.x", CurvedRoof(false, 16)},
+        {"CWBCRV32.x", CurvedRoof(true, 16)},
+        {"CWFCRV33.x", CurvedRoof(false, 24)},
+        {"CWBCRV33.x", CurvedRoof(true, 24)},
+        {"BRCRRF1.x", CornerRoof(8, kColour1)},
+        {"BRCRRF2.x", CornerRoof(12, kColour1)},
+        {"SUMRF.x", SummitRoof()},
+        {"CORROOF.x", CorrugatedRoof()},
+    };
+    for (const Item& item : items) {
+        std::ofstream file(out + "/" + item.name, std::ios::binary);
+        file << item.model.Text(item.name);
+        if (!file) {
+            std::cerr << "cannot write " << out << "/" << item.name << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
