@@ -21,11 +21,16 @@
 #include "render/AlphaBatch.h"
 #include "render/GeometryBatch.h"
 #include "render/InstanceBatch.h"
+#include "render/MeshObject.h"
 #include "render/TextureFont.h"
 #include "rides/Ride.h"
+#include "rides/TrackMesh.h"
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
+#include "scene/GroundBuilder.h"
 #include "scene/SceneBuild.h"
+#include "scene/SceneryBuilder.h"
+#include "scene/WaterBuilder.h"
 
 namespace {
 
@@ -123,13 +128,39 @@ public:
         e.ride->BuildTrains(e.record, e.vehicle, e.circuit, counter);
     }
     void ClearStarted() override { v.m_started = 0; }
-    // The ground, water, footpath and scenery builders fill these in.
-    void BuildGround() override {}
-    void BuildWater() override {}
-    void BuildPaths() override {}
-    void BuildScenery() override {}
+    void BuildGround() override {
+        if (!v.m_pParkDoc)
+            return;
+        const SelectedRides& selected = v.m_selectedRides;
+        ::BuildGround(*v.m_pParkDoc, [&selected](int ride) { return selected.Has(ride); }, v.m_env, v.m_setup.edges,
+                      v.m_setup.ground);
+    }
+    void BuildWater() override {
+        if (v.m_pParkDoc && v.m_setup.water)
+            ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
+    }
+    void BuildPaths() override {}  // the footpath builder fills this in
+    void BuildScenery() override {
+        if (!v.m_pParkDoc)
+            return;
+        SceneryBatches batches;
+        batches.scenery = v.m_setup.scenery;
+        batches.alpha = v.m_setup.alphaMesh;
+        batches.instances = v.m_setup.instances;
+        CD3DEnvironment& env = v.m_env;
+        ::BuildScenery(env, *v.m_pParkDoc, theApp.m_hideScenery != 0, batches,
+                       [&env](const std::string& name) { return LoadSceneryMesh(env, name); });
+    }
     void ClearMeshPlacements() override {}
-    void BuildGeometry(int) override {}  // the ride geometry (track, stations, tunnels) fills this in
+    void BuildGeometry(int i) override {
+        TrackMeshScene scene;
+        scene.environment = &v.m_env;
+        scene.document = v.m_pParkDoc;
+        for (int ride = 0; ride < 256; ++ride)
+            if (v.m_selectedRides.Has(ride))
+                scene.selectedRides.set(static_cast<size_t>(ride));
+        v.m_rides[static_cast<size_t>(i)].ride->BuildTrackMesh(scene);
+    }
     void ApplyAltPaths(int i) override { v.m_rides[static_cast<size_t>(i)].ride->ApplyAltPaths(); }
     void PlaceTrains(int i) override {
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
@@ -269,7 +300,11 @@ public:
         Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);
     }
-    void DrawScenery() override { Draw(v.m_setup.scenery); }
+    void DrawScenery() override {
+        Draw(v.m_setup.scenery);
+        if (v.m_setup.instances)
+            v.m_setup.instances->DrawInstances();
+    }
     void DrawRide(int i) override {
         if (!drewRides) {
             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -278,6 +313,11 @@ public:
             drewRides = true;
         }
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
+        if (!v.m_hideTrack) {
+            for (CGeometryBatch* batch : e.ride->m_pieceBatches)
+                Draw(batch);
+            v.m_env.ResetRenderStateCache();
+        }
         for (auto& train : e.ride->m_trains)
             train->Render(e.distance);
     }
@@ -703,6 +743,13 @@ void CD3DView::ReleaseDeviceObjects() {
     if (!m_env.m_device)
         return;
     m_sceneBuilt = 0;
+    // The environment owns the rides' track batches and deletes them with the device.
+    for (ViewRideEntry& e : m_rides)
+        if (e.ride) {
+            e.ride->m_pieceBatches.clear();
+            e.ride->m_pTunnelBatch = nullptr;
+            e.ride->m_pStationBatch = nullptr;
+        }
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
     m_env.Destroy();
