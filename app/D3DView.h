@@ -1,26 +1,102 @@
 #pragma once
 // The one view of the main window: the form of template 101 that lists the rides of the open park
-// and becomes the 3D ride view. This is its frame: the form and the state the application reads
-// (riding mode, running trains, the screenshot request).
+// (list box 1001, button 1000 "&View Ride") and, once View Ride is pressed, the 3D ride view: the
+// selected rides with their vehicles, the device and scene, the frame, and the riding commands.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/view/FrameLoop.h"
+#include "app/view/RideList.h"
+#include "app/view/RideViewState.h"
+#include "app/view/TestScript.h"
+#include "app/view/ViewRideEntry.h"
+#include "platform/gfx/PresentTarget.h"
+#include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/View.h"
+#include "render/D3DDeviceSetup.h"
+#include "render/D3DEnvironment.h"
+#include "rides/TrainHost.h"
 
 class CMovakDoc;
+class CTextureFont;
 
-class CD3DView : public CFormView {
+class CD3DView : public CFormView, public RideViewState, public TrainHost {
 public:
     CD3DView();
+    ~CD3DView() override;
+    CD3DView(const CD3DView&) = delete;
+    CD3DView& operator=(const CD3DView&) = delete;
 
     CMovakDoc* GetDocument() const;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Binds the list and, when loading the form, fills it with the rides that have a circuit.
     void DoDataExchange(CDataExchange* dx) override;
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
-    // Draws one frame while riding; nothing outside riding mode.
+    // Draws one frame while riding with a device and a built scene; nothing otherwise.
     void OnDraw(CDC* dc) override;
+    // The end-to-end script's passes (only while QUORVANE_TEST_SCRIPT names a script).
+    void OnTimer(UINT_PTR id) override;
 
-    int m_active3D = 0;           // riding mode is on
-    int m_running = 0;            // the trains run
-    int m_started = 0;            // riding has been started with Play since the last Stop
-    int m_screenshotRequest = 0;  // write a screenshot in the next frame
+    // Button 1000: starts riding the selected rides.
+    void OnViewRide();
+    // The riding state back to its start values.
+    void ResetView();
+    // One entry with a ride object and a vehicle per selected ride; 0 when nothing is selected or
+    // a ride or vehicle cannot be made.
+    int SetupTrains();
+    // The first size while riding creates the device and builds the scene.
+    void OnSize(UINT type, int cx, int cy) override;
+    // Mouse looking (left drag), rolling (right drag) and the wheel's zoom.
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnRButtonUp(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void ReleaseDeviceObjects();
+    void DestroyViewObjects();
+    // Command 32842 "Close view" (Escape): ends riding and shows the form again.
+    void OnCloseView();
+    void BuildScene();
+    void RenderFrame();
+    // Runs a riding command as the menus, keys and toolbar send it.
+    void RunCommand(unsigned id);
+
+    // What the trains read of the view.
+    float SpeedFactor() const override { return m_speedFactor; }
+    int OneTrainVisible() const override;
+    int OneCarVisible() const override;
+    CD3DEnvironment* Environment() const override;
+
+    CMovakDoc* m_pParkDoc = nullptr;
+    std::vector<ViewRideEntry> m_rides;
+    CRide* m_pCurrentRide = nullptr;
+    ViewRideEntry* m_pCurrentEntry = nullptr;
+    SelectedRides m_selectedRides;
+    CListBox m_rideList;
+    mutable CD3DEnvironment m_env;
+    D3DDeviceSetup m_setup;
+    std::unique_ptr<CTextureFont> m_pFont;
+    int m_sceneBuilt = 0;
+    UINT_PTR m_timerId = 0;  // the 100 ms window timer while the device exists
+    int m_fog = 0;  // key O: the environment's fog and distance cull
+    D3DXMATRIX m_billboard;
+    AppTimer m_timer;
+    // Where the device presents: an off-screen target of the view's size until the view's window
+    // target joins.
+    std::unique_ptr<plat::gfx::PresentTarget> m_target;
+
+private:
+    class Actions;
+    class Frame;
+    class Scene;
+    class ScriptHost;
+    void ShowFormControls(bool show);
+    void DestroyEntry(ViewRideEntry& entry);
+    std::unique_ptr<Actions> m_actions;
+    std::unique_ptr<TestScriptRunner> m_script;
+    std::unique_ptr<ScriptHost> m_scriptHost;
 };

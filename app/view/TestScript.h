@@ -1,0 +1,56 @@
+#pragma once
+// The end-to-end test runner: inert unless QUORVANE_TEST_SCRIPT names a script file. One step per
+// line, run one per pass of the event loop, each reporting "ok" or "FAIL <why>" on standard error.
+// Steps: select <ride list text>, click <control id>, key <key name>, key-up <key name>,
+// command <command id>, frames <n>, sleep-ms <n>, msgbox <ok|yes|no>, expect-file <name>,
+// expect-visible <control id>, quit. Blank lines and lines starting with '#' are skipped.
+#include <ostream>
+#include <string>
+#include <vector>
+
+// What the steps do in the program; each action returns "" when it worked, else why not.
+class TestScriptHost {
+public:
+    virtual ~TestScriptHost() = default;
+    virtual std::string SelectListItem(const std::string& text) = 0;
+    virtual std::string Click(unsigned controlId) = 0;
+    virtual std::string Key(const std::string& name, bool down) = 0;
+    virtual std::string Command(unsigned id) = 0;
+    virtual std::string RenderFrame() = 0;
+    // The answer of the next message box: IDOK 1, IDYES 6, IDNO 7.
+    virtual void AnswerNextMessageBox(int answer) = 0;
+    virtual bool ControlVisible(unsigned controlId) = 0;
+    virtual std::string StartFolder() = 0;
+    virtual void Quit(int status) = 0;
+};
+
+struct ScriptStep {
+    std::string verb;
+    std::string argument;
+    int line = 0;
+};
+
+// The steps of a script's text.
+std::vector<ScriptStep> ParseTestScript(const std::string& text);
+
+class TestScriptRunner {
+public:
+    explicit TestScriptRunner(std::vector<ScriptStep> steps) : m_steps(std::move(steps)) {}
+    // The runner for the script that QUORVANE_TEST_SCRIPT names, or none when it is not set. A
+    // script that cannot be read becomes one failing step.
+    static std::vector<ScriptStep> FromEnvironment(bool& active);
+
+    // One pass: runs the next step, or one frame of a frames step. After the last step, or at quit,
+    // the host is asked to quit with status 1 when any step failed, else 0. Returns false once done.
+    bool Pass(TestScriptHost& host, std::ostream& log);
+    bool Done() const { return m_done; }
+    int ExitStatus() const { return m_failed ? 1 : 0; }
+
+private:
+    void Report(std::ostream& log, const std::string& why);
+    std::vector<ScriptStep> m_steps;
+    size_t m_next = 0;
+    long m_framesLeft = -1;  // frames still to draw for the current frames step
+    bool m_failed = false;
+    bool m_done = false;
+};

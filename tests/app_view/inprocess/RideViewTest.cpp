@@ -1,0 +1,186 @@
+// The ride view in the program's own process: the real park's list, View Ride with its device and
+// scene, the trains running at a fixed time step, a screenshot and its status line, Close view
+// releasing everything; and a device that cannot be made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/D3DView.h"
+#include "platform/gfx/gl/GlDirect3D.h"
+#include "app/view/Commands.h"
+#include "rides/Ride.h"
+#include "rides/Train.h"
+#include "tests/app/AppFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real Direct3D object, except that no device can be made.
+class NoDeviceDirect3D final : public IDirect3D8 {
+public:
+    NoDeviceDirect3D() : inner(Direct3DCreate8(220)) {}
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override {
+        const ULONG left = --refs;
+        if (left == 0) {
+            inner->Release();
+            delete this;
+        }
+        return left;
+    }
+    UINT GetAdapterCount() override { return inner->GetAdapterCount(); }
+    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER8* i) override {
+        return inner->GetAdapterIdentifier(a, f, i);
+    }
+    UINT GetAdapterModeCount(UINT a) override { return inner->GetAdapterModeCount(a); }
+    HRESULT EnumAdapterModes(UINT a, UINT m, D3DDISPLAYMODE* d) override { return inner->EnumAdapterModes(a, m, d); }
+    HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* d) override { return inner->GetAdapterDisplayMode(a, d); }
+    HRESULT CheckDeviceType(UINT a, D3DDEVTYPE t, D3DFORMAT f, D3DFORMAT b, BOOL w) override {
+        return inner->CheckDeviceType(a, t, f, b, w);
+    }
+    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT f, DWORD u, D3DRESOURCETYPE r, D3DFORMAT c) override {
+        return inner->CheckDeviceFormat(a, t, f, u, r, c);
+    }
+    HRESULT CheckDeviceMultiSampleType(UINT a, D3DDEVTYPE t, D3DFORMAT f, BOOL w, D3DMULTISAMPLE_TYPE m) override {
+        return inner->CheckDeviceMultiSampleType(a, t, f, w, m);
+    }
+    HRESULT CheckDepthStencilMatch(UINT a, D3DDEVTYPE t, D3DFORMAT f, D3DFORMAT r, D3DFORMAT d) override {
+        return inner->CheckDepthStencilMatch(a, t, f, r, d);
+    }
+    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS8* c) override { return inner->GetDeviceCaps(a, t, c); }
+    HMONITOR GetAdapterMonitor(UINT a) override { return inner->GetAdapterMonitor(a); }
+    HRESULT GetAdapterMonitorRect(UINT a, RECT* r) override { return inner->GetAdapterMonitorRect(a, r); }
+    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8** out) override {
+        if (out)
+            *out = nullptr;
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    IDirect3D8* inner;
+    ULONG refs = 1;
+};
+
+class RideViewTest : public AppFixture {
+protected:
+    CD3DView* View() {
+        CFrameWnd* frame = AfxGetMainFrame();
+        return frame ? dynamic_cast<CD3DView*>(frame->GetActiveView()) : nullptr;
+    }
+    bool Shown(CD3DView* v, int id) {
+        CWnd* control = v->GetDlgItem(id);
+        return control && control->IsWindowVisible();
+    }
+    bool Select(CD3DView* v, const std::string& text) {
+        for (int i = 0; i < v->m_rideList.GetCount(); ++i)
+            if (v->m_rideList.GetText(i) == text)
+                return v->m_rideList.SetSel(i, TRUE) != LB_ERR;
+        return false;
+    }
+    std::string Park() { return std::string(QV_PARKS_DIR) + "/bpb.sv6"; }
+};
+
+}  // namespace
+
+TEST_F(RideViewTest, RidesTheRealInvertedCoasterAndReleasesEverythingOnClose) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->m_rideList.GetCount(), 2);
+    EXPECT_EQ(v->m_rideList.GetText(0), "Danglefeet - Inverted Roller Coaster");
+    EXPECT_EQ(v->m_rideList.GetText(1), "Goldmine - Mine Train Coaster");
+    EXPECT_EQ(v->m_rideList.GetSelCount(), 0);  // nothing starts selected
+
+    ASSERT_TRUE(Select(v, "Danglefeet - Inverted Roller Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    ASSERT_NE(v->m_env.m_device, nullptr);
+    EXPECT_EQ(v->m_sceneBuilt, 1);
+    ASSERT_EQ(v->m_rides.size(), 1u);
+    EXPECT_EQ(v->m_rides[0].current, 1);
+    EXPECT_TRUE(v->m_selectedRides.Has(101));
+    EXPECT_FALSE(Shown(v, 1001));
+    EXPECT_FALSE(Shown(v, 1000));
+    CRide* ride = v->m_pCurrentRide;
+    ASSERT_NE(ride, nullptr);
+    EXPECT_EQ(ride->m_pNextRide, ride);  // a single ride links to itself
+    ASSERT_FALSE(ride->m_trains.empty());
+
+    v->RunCommand(viewcmd::kPlay);
+    EXPECT_EQ(v->m_running, 1);
+    v->m_frameTime = 1.0f / 60.0f;
+    v->RenderFrame();
+    const D3DXVECTOR3 start = v->m_cameraPos;
+    for (int i = 0; i < 300; ++i) {
+        v->m_frameTime = 1.0f / 60.0f;  // a fixed time step
+        v->RenderFrame();
+    }
+    const D3DXVECTOR3 moved = v->m_cameraPos - start;
+    EXPECT_GT(D3DXVec3Length(&moved), 1.0f) << "the camera did not ride the train";
+    const CTrain& train = *ride->m_trains[static_cast<size_t>(ride->m_currentTrain)];
+    EXPECT_TRUE(train.m_speed != 0.0f || train.m_dwell > 0.0f);
+
+    // Print Screen while running: the next frame writes the picture, the one after shows the status.
+    const fs::path shot = fs::path(theApp.m_startDir) / "QVMScreenShot1.bmp";
+    const bool existed = fs::exists(shot);
+    v->RunCommand(viewcmd::kScreenshot);
+    v->RenderFrame();
+    if (!existed) {
+        EXPECT_TRUE(fs::exists(shot));
+        EXPECT_EQ(v->m_status.Text(), "Screenshot written to QVMScreenShot1.bmp");
+        std::error_code ec;
+        fs::remove(shot, ec);
+    }
+
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_EQ(v->m_running, 0);
+    EXPECT_EQ(v->m_env.m_device, nullptr);
+    EXPECT_EQ(v->m_sceneBuilt, 0);
+    EXPECT_TRUE(v->m_rides.empty());
+    EXPECT_EQ(v->m_pCurrentRide, nullptr);
+    EXPECT_EQ(v->m_pFont, nullptr);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(Shown(v, 1000));
+
+    // After Close view the riding commands find no rides.
+    v->RunCommand(viewcmd::kStop);
+    v->RunCommand(viewcmd::kNextRide);
+    v->RunCommand(viewcmd::kPlay);
+    EXPECT_EQ(v->m_running, 0);
+    EXPECT_TRUE(boxes->Texts().empty());
+}
+
+TEST_F(RideViewTest, ADeviceThatCannotBeMadeIsReportedAndCloseViewShowsTheForm) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    plat::SetDirect3DFactory([] { return static_cast<IDirect3D8*>(new NoDeviceDirect3D); });
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(Select(v, "Goldmine - Mine Train Coaster"));
+    v->OnViewRide();
+    EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"Failed to create 3D device - D3DERR_OUTOFVIDEOMEMORY"});
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_EQ(v->m_env.m_device, nullptr);
+    EXPECT_FALSE(Shown(v, 1001));  // hidden until Close view
+    EXPECT_EQ(v->m_rides.size(), 1u);
+    v->RenderFrame();  // draws nothing, and does not crash
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(v->m_rides.empty());
+}
+
+TEST_F(RideViewTest, ViewRideWithoutASelectionShowsTheFormAgain) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    v->OnViewRide();
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(v->m_rides.empty());
+    EXPECT_TRUE(boxes->Texts().empty());
+}
