@@ -125,6 +125,9 @@ class CRide {
   // One geometry batch per circuit piece into m_pieceBatches: the track sections placed along
   // the main path and the support columns; ends with BuildTunnels.
   virtual void BuildTrackMesh(const TrackMeshScene& scene);
+  // Encloses the underground runs of the circuit in the tunnel profile, with a portal where a
+  // run meets the open air, into m_pTunnelBatch ("Tunnels"), which it commits. Reads the scene
+  // that BuildGeometry is building; without one the batch is committed empty.
   virtual void BuildTunnels();
 
   // Static geometry -----------------------------------------------------------------------
@@ -140,6 +143,8 @@ class CRide {
   // and lets the vehicle release its meshes; harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
+  // The scene BuildGeometry is building, for the tunnels; null outside it.
+  const TrackMeshScene* m_pGeometryScene = nullptr;
 
   std::vector<CrossSection> m_sections;
   // One batch per piece in circuit order, owned by the environment.

@@ -44,7 +44,9 @@ void DrawBatch(CGeometryBatch* batch) {
 
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
   BuildStations(3.0f);
+  m_pGeometryScene = &scene;
   BuildTrackMesh(scene);
+  m_pGeometryScene = nullptr;
   return 1;
 }
 
