@@ -224,6 +224,30 @@ TEST_F(TunnelTest, PortalSquareSpansSixteenFromTheRoundedHeight) {
   EXPECT_EQ(strips[0].vertices[0].v, 0.0f);
 }
 
+TEST_F(TunnelTest, VerticalPieceAtARunsEndOpensAHorizontalSquareAtTheSurface) {
+  // The first piece type that ends pointing straight up or down.
+  CTel* vertical = nullptr;
+  for (std::size_t id = 0; id < 256 && !vertical; ++id)
+    if (CTel* tel = Catalogue()[id]; tel && (tel->m_flags & TF_END_VERTICAL)) vertical = tel;
+  ASSERT_NE(vertical, nullptr);
+  Scene scene("..rr..", false);
+  TrackSegment& last = *scene.circuit.Segment(3);
+  last.tel = vertical;
+  CRide ride(nullptr, nullptr);
+  const std::vector<Strip> strips = Build(ride, scene);
+  ASSERT_EQ(strips.size(), 4u);
+  // Surface height 4 in a second-game park: world height 2 x 2 x 4.
+  for (int k = 0; k < 4; ++k) {
+    const std::vector<SceneVertex>& v = strips[static_cast<std::size_t>(k)].vertices;
+    ASSERT_GE(v.size(), 4u);
+    for (std::size_t i = v.size() - 2; i < v.size(); ++i) {
+      EXPECT_FLOAT_EQ(v[i].position.y, 16.0f) << k;
+      EXPECT_NEAR(std::fabs(v[i].position.x - last.x), 8.0f, 1e-4f) << k;
+      EXPECT_NEAR(std::fabs(v[i].position.z - last.y), 8.0f, 1e-4f) << k;
+    }
+  }
+}
+
 TEST_F(TunnelTest, RefusedBufferLeavesAnEmptyCommittedBatch) {
   Scene scene("..rr..", false);
   CRide ride(nullptr, nullptr);
