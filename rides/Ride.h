@@ -140,7 +140,8 @@ class CRide {
   // train last) and stations, as m_drawToggles allow. distance goes to every train's Render.
   virtual void Render(float distance);
   // Frees the trains, the sections, the paths and the pools of the tunnel and station batches,
-  // and lets the vehicle release its meshes; harmless when called again.
+  // forgets the piece batches (the environment deletes them) and lets the vehicle release its
+  // meshes; harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
   // The scene BuildGeometry is building, for the tunnels; null outside it.

@@ -121,5 +121,8 @@ void CRide::ReleaseGeometry() {
   if (m_pStationBatch) m_pStationBatch->FreePools();
   m_pTunnelBatch = nullptr;
   m_pStationBatch = nullptr;
+  // The piece batches go with the environment's batches right after this: a frame drawn before
+  // the next build must not reach them.
+  m_pieceBatches.clear();
   if (m_pVehicle) m_pVehicle->ReleaseMeshes();
 }

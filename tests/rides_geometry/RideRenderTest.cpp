@@ -253,8 +253,8 @@ TEST_F(RideRenderTest, ReleaseLeavesNoDeviceObjectAndCanBeRepeated) {
   EXPECT_EQ(ride.m_pStationBatch, nullptr);
   EXPECT_EQ(ride.m_pPath, nullptr);
   ride.ReleaseGeometry();
-  // Drawing after the release draws no tunnel or station and does not fail.
-  ride.m_pieceBatches.clear();
+  // Drawing after the release draws nothing and does not fail.
+  EXPECT_TRUE(ride.m_pieceBatches.empty());
   const std::size_t before = device->Draws().size();
   ride.Render(0.0f);
   EXPECT_EQ(device->Draws().size(), before);

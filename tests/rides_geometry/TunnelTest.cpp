@@ -18,6 +18,7 @@
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
 #include "rides/TrackMesh.h"
+#include "rides/TrainHost.h"
 #include "track/Tel.h"
 #include "track/TelCatalogue.h"
 
@@ -245,6 +246,39 @@ TEST_F(TunnelTest, VerticalPieceAtARunsEndOpensAHorizontalSquareAtTheSurface) {
       EXPECT_NEAR(std::fabs(v[i].position.x - last.x), 8.0f, 1e-4f) << k;
       EXPECT_NEAR(std::fabs(v[i].position.z - last.y), 8.0f, 1e-4f) << k;
     }
+  }
+}
+
+TEST_F(TunnelTest, BuildReleaseAndBuildAgainLeaveNoDeviceObjectBehind) {
+  const int baseline = device->DefaultPoolResources();
+  Scene scene(".rr.r.", false);
+  struct Host : TrainHost {
+    CD3DEnvironment* Environment() const override { return environment; }
+    CD3DEnvironment* environment = nullptr;
+  } host;
+  host.environment = &env;
+  CRide ride(nullptr, nullptr);
+  ride.m_pHost = &host;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // A device reset: the ride lets go of its geometry, then the environment of its batches.
+    const std::vector<Strip> strips = Build(ride, scene);
+    EXPECT_EQ(strips.size(), 8u);
+    EXPECT_GT(device->DefaultPoolResources(), baseline);
+    ride.ReleaseGeometry();
+    EXPECT_EQ(ride.m_pTunnelBatch, nullptr);
+    EXPECT_EQ(ride.m_pPath, nullptr);
+    EXPECT_TRUE(ride.m_sections.empty());
+    EXPECT_TRUE(ride.m_pieceBatches.empty());
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    env.ReleaseDeviceObjects();
+    EXPECT_EQ(device->DefaultPoolResources(), baseline);
+    // A frame drawn before the next build reaches none of the deleted batches.
+    const std::size_t before = device->Draws().size();
+    ride.Render(0.0f);
+    EXPECT_EQ(device->Draws().size(), before);
+    env.LoadMaterials();
   }
 }
 
