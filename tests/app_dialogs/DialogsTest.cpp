@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/PhysicsDlg.h"
 #include "app/ReleaseNotesDlg.h"
 #include "app/SoundOptDlg.h"
 #include "app/VideoOptDlg.h"
 #include "app/core/MovakApp.h"
 #include "platform/gfx/ScriptedDirect3D.h"
 #include "platform/mfc/MessageBox.h"
+#include "rides/Vehicle.h"
 #include "tests/app_core/SettingsFolder.h"
 #include "tests/support/QtTestApp.h"
 
@@ -287,4 +290,110 @@ TEST_F(DialogTest, ReleaseNotesDialogListsTheStartFolderReadme) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     theApp.m_startDir = savedStart;
     EXPECT_EQ(shown, (std::vector<std::string>{"b line", "a line"}));
+}
+
+// Physics Options works on the program's application object, whose settings the vehicles read.
+class PhysicsOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::QtTestApp();
+        theApp.SetRegistryKey("Quorvane");
+        previous = plat::mfc::SetMessageBoxService([this](const std::string& text, unsigned) {
+            messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override { plat::mfc::SetMessageBoxService(previous); }
+    std::string Stored(const char* section, const char* key) { return theApp.GetProfileString(section, key, "<absent>"); }
+
+    SettingsFolder folder;
+    plat::mfc::MessageBoxService previous;
+    std::vector<std::string> messages;
+};
+
+TEST_F(PhysicsOptionsTest, ListsTheThreeVehicleKindsSorted) {
+    struct Case {
+        int preset;
+        const char* selected;
+        const char* sampleClass;
+    };
+    for (const Case c : {Case{-1, "4-across inverted coaster train", "CVInvertedCoaster"},
+                         Case{29, "Mine Train", "CVMineTrain"}, Case{3, "Inverted Coaster Train", "CVInverted"}}) {
+        CPhysics dlg;
+        dlg.m_presetKind = c.preset;
+        dlg.LoadLists();
+        EXPECT_EQ(dlg.m_typeList.texts, (std::vector<std::string>{"4-across inverted coaster train",
+                                                                   "Inverted Coaster Train", "Mine Train"}));
+        EXPECT_EQ(dlg.m_typeList.data, (std::vector<uintptr_t>{80, 3, 29}));
+        EXPECT_EQ(Selected(dlg.m_typeList), c.selected);
+        ASSERT_TRUE(dlg.m_sample);
+        EXPECT_STREQ(dlg.m_sample->GetClassName(), c.sampleClass);
+        EXPECT_FLOAT_EQ(dlg.m_gravity, 32.147f);
+        EXPECT_FLOAT_EQ(dlg.m_drag, 0.01f);
+    }
+}
+
+TEST_F(PhysicsOptionsTest, ApplyWritesTheClassSectionThatNewVehiclesRead) {
+    CPhysics dlg;
+    dlg.m_presetKind = 29;
+    dlg.LoadLists();
+    dlg.m_mass = 750.0f;
+    dlg.m_gravity = 20.0f;
+    dlg.m_drag = 0.5f;
+    dlg.m_bbOn = 0;
+    dlg.OnApply();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Stored("CVMineTrain", "Mass"), "750.000000");
+    EXPECT_EQ(Stored("CVMineTrain", "BBOn"), "0");
+    EXPECT_EQ(Stored("CVInverted", "Mass"), "<absent>");
+    // The dialog reloads from a new sample, which reads what was written.
+    EXPECT_FLOAT_EQ(dlg.m_mass, 750.0f);
+    auto vehicle = CVehicle::CreateVehicle(29);
+    EXPECT_FLOAT_EQ(vehicle->Gravity, 20.0f);
+    EXPECT_FLOAT_EQ(vehicle->GetDrag(2.0f), 1.0f);
+    EXPECT_EQ(vehicle->BBOn, 0);
+}
+
+TEST_F(PhysicsOptionsTest, OutOfRangeValuesAreRefusedAndNothingIsWritten) {
+    struct Case {
+        float CPhysics::*field;
+        float value;
+    };
+    const Case cases[] = {{&CPhysics::m_drag, 100.5f},          {&CPhysics::m_mass, 2001.0f},
+                          {&CPhysics::m_staticFriction, -0.1f}, {&CPhysics::m_dynamicFriction, 101.0f},
+                          {&CPhysics::m_gravity, 50.5f},        {&CPhysics::m_liftSpeed, 31.0f},
+                          {&CPhysics::m_mass, std::nanf("")}};
+    for (const Case& c : cases) {
+        messages.clear();
+        CPhysics dlg;
+        dlg.LoadLists();
+        dlg.*c.field = c.value;
+        dlg.OnApply();
+        EXPECT_EQ(messages.size(), 1u) << c.value;
+        EXPECT_EQ(Stored("CVInvertedCoaster", "Mass"), "<absent>");
+    }
+    CPhysics edge;
+    edge.LoadLists();
+    edge.m_mass = 2000.0f;
+    edge.m_liftSpeed = 0.0f;
+    edge.OnApply();
+    EXPECT_EQ(Stored("CVInvertedCoaster", "Mass"), "2000.000000");
+}
+
+TEST_F(PhysicsOptionsTest, UseDefaultClearsTheValuesAndApplyWritesTheDefaults) {
+    CPhysics dlg;
+    dlg.m_presetKind = 3;
+    dlg.LoadLists();
+    dlg.m_mass = 900.0f;
+    dlg.m_bbOn = 0;
+    dlg.OnApply();
+    dlg.OnUseDefault();
+    EXPECT_EQ(Stored("CVInverted", "Mass"), "");
+    EXPECT_EQ(Stored("CVInverted", "Drag"), "");
+    EXPECT_EQ(Stored("CVInverted", "BBOn"), "1");
+    EXPECT_FLOAT_EQ(dlg.m_mass, 300.0f);
+    EXPECT_EQ(dlg.m_bbOn, 1);
+    dlg.OnApply();
+    EXPECT_EQ(Stored("CVInverted", "Mass"), "300.000000");
+    EXPECT_EQ(Stored("CVInverted", "Drag"), "0.010000");
 }
