@@ -397,3 +397,68 @@ TEST_F(PhysicsOptionsTest, UseDefaultClearsTheValuesAndApplyWritesTheDefaults) {
     EXPECT_EQ(Stored("CVInverted", "Mass"), "300.000000");
     EXPECT_EQ(Stored("CVInverted", "Drag"), "0.010000");
 }
+
+namespace {
+
+// A scripted adapter whose multisample answers depend on the surface format and windowing: 2 X
+// for the 16-bit full-screen format only, 4 X for the desktop format in a window only.
+class FormatAwareDirect3D final : public IDirect3D8 {
+public:
+    explicit FormatAwareDirect3D(ScriptedDirect3D& inner) : inner_(inner) {}
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    UINT GetAdapterCount() override { return inner_.GetAdapterCount(); }
+    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER8* id) override {
+        return inner_.GetAdapterIdentifier(a, f, id);
+    }
+    UINT GetAdapterModeCount(UINT a) override { return inner_.GetAdapterModeCount(a); }
+    HRESULT EnumAdapterModes(UINT a, UINT m, D3DDISPLAYMODE* out) override { return inner_.EnumAdapterModes(a, m, out); }
+    HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* out) override { return inner_.GetAdapterDisplayMode(a, out); }
+    HRESULT CheckDeviceType(UINT a, D3DDEVTYPE t, D3DFORMAT d, D3DFORMAT b, BOOL w) override {
+        return inner_.CheckDeviceType(a, t, d, b, w);
+    }
+    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD u, D3DRESOURCETYPE r, D3DFORMAT f) override {
+        return inner_.CheckDeviceFormat(a, t, af, u, r, f);
+    }
+    HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT format, BOOL windowed,
+                                       D3DMULTISAMPLE_TYPE samples) override {
+        if (samples == 2 && format == D3DFMT_R5G6B5 && !windowed)
+            return D3D_OK;
+        if (samples == 4 && format == D3DFMT_X8R8G8B8 && windowed)
+            return D3D_OK;
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT CheckDepthStencilMatch(UINT a, D3DDEVTYPE t, D3DFORMAT af, D3DFORMAT r, D3DFORMAT d) override {
+        return inner_.CheckDepthStencilMatch(a, t, af, r, d);
+    }
+    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS8* caps) override { return inner_.GetDeviceCaps(a, t, caps); }
+    HMONITOR GetAdapterMonitor(UINT a) override { return inner_.GetAdapterMonitor(a); }
+    HRESULT GetAdapterMonitorRect(UINT a, RECT* r) override { return inner_.GetAdapterMonitorRect(a, r); }
+    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND h, DWORD b, D3DPRESENT_PARAMETERS* pp,
+                         IDirect3DDevice8** out) override {
+        return inner_.CreateDevice(a, t, h, b, pp, out);
+    }
+
+private:
+    ScriptedDirect3D& inner_;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, FullScreenRefillsTheAntiAliasListForItsFormat) {
+    D3DRef ref;
+    FormatAwareDirect3D d3d(*ref.d3d);
+    app.m_multiSampleType = 4;
+    CVideoOpt dlg(nullptr, &app, &d3d);  // windowed, 16bpp 640x480 chosen, desktop 24-bit
+    dlg.LoadLists();
+    EXPECT_EQ(Texts(dlg.m_antiAliasList), (std::vector<std::string>{"None", "4 X"}));
+    EXPECT_EQ(Selected(dlg.m_antiAliasList), "4 X");
+    dlg.OnFullScreen();
+    EXPECT_EQ(Texts(dlg.m_antiAliasList), (std::vector<std::string>{"None", "2 X"}));
+    EXPECT_EQ(Selected(dlg.m_antiAliasList), "None");
+    dlg.OnFullScreen();
+    EXPECT_EQ(Texts(dlg.m_antiAliasList), (std::vector<std::string>{"None", "4 X"}));
+    dlg.ApplyToApp();
+    EXPECT_EQ(app.m_windowed3D, 1);
+    EXPECT_EQ(app.m_multiSampleType, 4);
+}
