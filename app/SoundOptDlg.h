@@ -16,11 +16,6 @@ public:
     // the settings (OK after the data exchange).
     void ApplyToApp();
 
-    // The sliders' range and tick spacing, in hundredths of a decibel.
-    static constexpr int kMinVolume = -4000;
-    static constexpr int kMaxVolume = 0;
-    static constexpr int kTickSpacing = 400;
-
     int m_musicVolume = 0;
     int m_mute = 0;
     int m_sfxVolume = 0;

@@ -2,8 +2,8 @@
 // The Display Options dialog (template 151): the adapter, full screen or windowed, the full-screen
 // display mode, the anti-alias (multisample) mode and the ten display options.
 //
-// The three drop-down lists are held as item lists (text, item data, selection) that the dialog
-// fills and reads; the window layer shows them in the template's combo boxes.
+// The three drop-down lists are held as item lists (text, item data, selection); the handlers fill
+// and read them.
 #include <cstdint>
 #include <string>
 #include <vector>
