@@ -1,5 +1,7 @@
 #include "resources/FrameResources.h"
 
+#include "resources/DialogResources.h"
+
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -117,7 +119,7 @@ const DialogResource* FindDialogResource(unsigned id) {
     for (const auto& d : kDialogs)
         if (d.id == id)
             return &d;
-    return nullptr;
+    return FindOptionDialogResource(id);
 }
 
 const char* IconResourceName(unsigned id) {
