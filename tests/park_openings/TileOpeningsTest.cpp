@@ -1,6 +1,8 @@
 // Where underground footpaths and track leave their tiles, which tiles hold a vertical shaft, and
 // that real parks build their openings within the map.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -206,6 +208,33 @@ TEST(TileOpenings, ATileWithoutSurfaceIsScannedToItsLastElement) {
     ASSERT_TRUE(Open(doc, p));
     EXPECT_EQ(Openings(doc, 2, 2, 0), (E{{8, -1}, {16, 2}}));
     EXPECT_EQ(Openings(doc, 2, 2, 2), (E{{16, 2}}));
+}
+
+// A tile whose elements would run past the park's element area (a damaged grid) is read up to the
+// area's end and no further; a tile pointer outside the area is skipped.
+TEST(TileOpenings, TheWalkStaysInsideTheElementArea) {
+    CMovakDoc doc;
+    HidePaths shown(0);
+    ASSERT_TRUE(Open(doc, Park()));
+    ASSERT_GT(doc.m_elementCount, 1u);
+    ASSERT_LT((doc.m_elementCount + 1) * sizeof(MapElement), CMovakDoc::kElementBlockSize);
+    MapElement* area = reinterpret_cast<MapElement*>(doc.m_pElementBlock.get());
+    auto underground = [](MapElement& e, int edges) {
+        const fixture::Element path = fixture::Path(4, 0, 0, edges);
+        std::copy(std::begin(path.b), std::end(path.b), e.b);  // not flagged last
+    };
+    // The area's last element, then one beyond the area that must never be read.
+    underground(area[doc.m_elementCount - 1], 0x01);
+    underground(area[doc.m_elementCount], 0x04);
+    doc.m_tileRows[2][2] = &area[doc.m_elementCount - 1];
+    doc.m_surfaceRows[2][2] = nullptr;
+    doc.m_tileRows[3][3] = &area[doc.m_elementCount];
+    doc.m_surfaceRows[3][3] = nullptr;
+    doc.m_tileRows[2][3] = nullptr;
+    doc.BuildTileOpenings();
+    EXPECT_EQ(Openings(doc, 2, 2, 0), (E{{8, -1}}));
+    EXPECT_EQ(Openings(doc, 2, 2, 2), E{});
+    EXPECT_EQ(doc.m_tileOpenings.size(), 1u);
 }
 
 TEST(TileOpenings, EmptiedWithTheDocumentAndBuiltAnewOnEachOpen) {
