@@ -69,7 +69,7 @@ void CMovakDoc::DeleteContents() {
     // The records and circuits point into the image: they go first, then the load-time scene tables.
     m_rideRecords.clear();
     m_circuits.clear();
-    m_tileOpenings.clear();
+    m_tileOpenings.RemoveAllOpenings();
     m_pCornerGrid.reset();
     m_cliffFaces.clear();
     m_groundPatches.clear();
@@ -151,6 +151,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
     // edges, ground patches, wall items (second game), scenery items, path patches; then the corner
     // grid is freed.
+    BuildTileOpenings();
     BuildCornerHeights();
     BuildTerrainEdges();
     BuildGroundPatches();

@@ -13,7 +13,7 @@
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
 #include "park/RideRecord.h"
-#include "park/TerrainOpenings.h"
+#include "park/TileOpenings.h"
 #include "park/TerrainTables.h"
 #include "park/SceneryItems.h"
 #include "platform/mfc/Document.h"
@@ -122,7 +122,9 @@ public:
 
     // Tile openings, keyed (y << 8) + x; only tiles with an opening or a shaft have an entry. The
     // first opening of a tile's edge, null when none; the ride of its vertical shaft, -1 when none.
-    std::map<int, TileOpenings> m_tileOpenings;
+    // Built first among the load-time tables; "HidePaths" leaves the footpaths out.
+    void BuildTileOpenings();
+    CTileOpeningMap m_tileOpenings;
     const OpeningNode* GetTileOpenings(int x, int y, int edge) const;
     int GetVerticalShaftRide(int x, int y) const;
 
