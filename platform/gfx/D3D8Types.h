@@ -7,35 +7,14 @@
 #include <cstdint>
 
 #include "platform/gfx/D3DX8Math.h"  // D3DVECTOR, D3DMATRIX
+#include "platform/win32/WinTypes.h"
 
 // ---- Basic Windows-style scalar types used by the device interface ------------------------------
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
-typedef uint32_t UINT;
-typedef int32_t INT;
-typedef int32_t BOOL;
-typedef uint32_t ULONG;
+// BYTE, WORD, DWORD, UINT, INT, BOOL, LONG, ULONG, TRUE, FALSE, RECT and POINT come from the
+// layer's Windows types; the device adds its own few.
 typedef int32_t HRESULT;
 typedef float FLOAT;
 typedef DWORD D3DCOLOR;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
-#ifndef QV_HAVE_RECT
-#define QV_HAVE_RECT
-struct RECT {
-  int32_t left, top, right, bottom;
-};
-struct POINT {
-  int32_t x, y;
-};
-#endif
 
 namespace plat::gfx {
 class PresentTarget;  // where a device's frames are shown (window, full screen, or nowhere)

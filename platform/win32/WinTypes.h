@@ -1,7 +1,6 @@
 #pragma once
-// The scalar types and the RECT record that the Windows-shaped calls of our layer take. The same
-// typedefs may be repeated by other layer headers; C++ allows a typedef to be declared again as the
-// same type.
+// The scalar types and the RECT and POINT records that the Windows-shaped calls of our layer take,
+// declared once for the whole layer.
 #include <cstdint>
 
 typedef uint8_t BYTE;
@@ -20,12 +19,9 @@ typedef uint32_t ULONG;
 #define FALSE 0
 #endif
 
-#ifndef QV_HAVE_RECT
-#define QV_HAVE_RECT
 struct RECT {
     int32_t left, top, right, bottom;
 };
 struct POINT {
     int32_t x, y;
 };
-#endif
