@@ -740,6 +740,11 @@ void CD3DView::RenderFrame() {
 }
 
 void CD3DView::ReleaseDeviceObjects() {
+    for (IDirect3DSurface8** cursor : {&m_setup.cursorMove, &m_setup.cursorRoll})
+        if (*cursor) {
+            (*cursor)->Release();
+            *cursor = nullptr;
+        }
     if (!m_env.m_device)
         return;
     m_sceneBuilt = 0;
