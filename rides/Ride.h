@@ -31,6 +31,16 @@ struct TrainDeleter {
   void operator()(CTrain* train) const;
 };
 
+// The view settings that decide what a ride draws: keys T, 0, 9 and 5 and the Hide Cars option.
+// The view copies its settings here before it draws the ride.
+struct RideDrawToggles {
+  int hideTrack = 0;
+  int hideTerrain = 0;
+  int hidePathsAndTunnels = 0;
+  int hideSupports = 0;
+  int hideCars = 0;
+};
+
 class CRide {
  public:
   static constexpr const char* kClassName = "CRide";
@@ -117,7 +127,25 @@ class CRide {
   // One geometry batch per circuit piece into m_pieceBatches: the track sections placed along
   // the main path and the support columns; ends with BuildTunnels.
   virtual void BuildTrackMesh(const TrackMeshScene& scene);
-  virtual void BuildTunnels() {}
+  // Encloses the underground runs of the circuit in the tunnel profile, with a portal where a
+  // run meets the open air, into m_pTunnelBatch ("Tunnels"), which it commits. Reads the scene
+  // that BuildGeometry is building; without one the batch is committed empty.
+  virtual void BuildTunnels();
+
+  // Static geometry -----------------------------------------------------------------------
+  // Builds the ride's static geometry into the scene: the stations, then the track mesh with its
+  // tunnels. Returns 1.
+  virtual int BuildGeometry(const TrackMeshScene& scene);
+  // Draws the ride on the host environment's device: tunnels, track pieces, trains (the current
+  // train last) and stations, as m_drawToggles allow. distance goes to every train's Render.
+  virtual void Render(float distance);
+  // Frees the trains, the sections, the paths and the pools of the tunnel and station batches,
+  // forgets the piece batches (the environment deletes them) and lets the vehicle release its
+  // meshes; harmless when called again.
+  virtual void ReleaseGeometry();
+  RideDrawToggles m_drawToggles;
+  // The scene BuildGeometry is building, for the tunnels; null outside it.
+  const TrackMeshScene* m_pGeometryScene = nullptr;
 
   // Stations --------------------------------------------------------------------------------
   // Every station's platform into m_pStationBatch (made here, committed as "Stations"): deck,
