@@ -10,7 +10,8 @@ constexpr Term L(float l, float a = 0.0f) { return {a, 0.0f, l}; }
 constexpr std::array<Rectangle, kRectangleCount> kRectangles = {{
     // Deck: a double-sided floor across the tile.
     {{C(-8), C(0.25f), L(1)}, {C(16), C(0), C(0)}, {C(0), C(0), L(-1)}, {C(0), C(1), C(0)}},
-    {{C(-8), C(0.25f), L(1)}, {C(16), C(0), C(0)}, {C(0), C(0), L(-1)}, {C(0), C(-1), C(0)}},
+    // The underside: the same rectangle with its edges swapped, so that it winds the other way.
+    {{C(-8), C(0.25f), L(1)}, {C(0), C(0), L(-1)}, {C(16), C(0), C(0)}, {C(0), C(-1), C(0)}},
     // Walkways: tops, bottoms, inner and outer sides, ends.
     {{C(-8), C(0.5f), L(1)}, {W(1), C(0), C(0)}, {C(0), C(0), L(-1)}, {C(0), C(1), C(0)}},
     {{W(-1, 8), C(0.5f), L(1)}, {W(1), C(0), C(0)}, {C(0), C(0), L(-1)}, {C(0), C(1), C(0)}},

@@ -186,6 +186,21 @@ class StationTest : public ::testing::Test {
       for (const SceneVertex& v : d->vertices) box.Add(v.position);
     return box;
   }
+  // Every triangle winds towards its normals, so that it shows on the side it is lit from.
+  void ExpectFacesWindLikeTheirNormals() const {
+    for (const Drawn& d : drawn)
+      for (std::size_t t = 0; t + 2 < d.vertices.size(); t += 3) {
+        const SceneVertex& a = d.vertices[t];
+        const SceneVertex& b = d.vertices[t + 1];
+        const SceneVertex& c = d.vertices[t + 2];
+        D3DXVECTOR3 face;
+        const D3DXVECTOR3 ab = b.position - a.position;
+        const D3DXVECTOR3 ac = c.position - a.position;
+        D3DXVec3Cross(&face, &ab, &ac);
+        const D3DXVECTOR3 n = a.normal + b.normal + c.normal;
+        ASSERT_GT(D3DXVec3Dot(&face, &n), 0.0f) << "triangle " << t / 3;
+      }
+  }
   CRenderState* Deck() { return env.CreateRenderState(65, 15); }
   CRenderState* Walkway(int scheme) { return env.CreateRenderState(111 + 7 + scheme, 16); }
   CRenderState* Fence() { return env.CreateRenderState(76, 0); }
@@ -266,6 +281,7 @@ TEST_F(StationTest, PlatformCoversTheStationTilesInEveryDirection) {
     for (const Drawn* d : WithState(Deck()))
       for (const SceneVertex& v : d->vertices) maxUV = std::max({maxUV, v.u, v.v});
     EXPECT_NEAR(maxUV, 3.0f, 1e-5f);
+    ExpectFacesWindLikeTheirNormals();
   }
 }
 
@@ -318,6 +334,7 @@ TEST_F(StationTest, InvertedRideWalkwaysCoverTheTileAndEveryTileGetsAGantry) {
   // Tiles 3 and 4 of row 6: gantries across their middles.
   EXPECT_NEAR(centres[0], 56.0f, 1e-4f);
   EXPECT_NEAR(centres[1], 72.0f, 1e-4f);
+  ExpectFacesWindLikeTheirNormals();
 }
 
 TEST_F(StationTest, RideWithoutTrackProfileGetsNoGantry) {
