@@ -12,4 +12,6 @@ class CInvertedRide : public CRide {
   const char* GetClassName() const override { return kClassName; }
   // The spine box, two rails and braces every 4 units below the path.
   void BuildCrossSections() override;
+  // Walkways 8 wide whatever the caller asks, so that they cover the whole tile.
+  void BuildStations(float walkwayWidth) override;
 };

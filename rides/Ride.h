@@ -14,6 +14,7 @@
 
 class CD3DView;
 class CGeometryBatch;
+class CPointList;
 class CRideRecord;
 class CSupport;
 class CTrain;
@@ -21,6 +22,7 @@ class CVehicle;
 class RideCircuit;
 class TrainHost;
 struct CarMoveParams;
+struct SceneVertex;
 struct TrackMeshScene;
 struct TrackSegment;
 
@@ -134,8 +136,6 @@ class CRide {
   // Builds the ride's static geometry into the scene: the stations, then the track mesh with its
   // tunnels. Returns 1.
   virtual int BuildGeometry(const TrackMeshScene& scene);
-  // The stations and their buildings; the base version builds nothing yet.
-  virtual void BuildStations(float) {}
   // Draws the ride on the host environment's device: tunnels, track pieces, trains (the current
   // train last) and stations, as m_drawToggles allow. distance goes to every train's Render.
   virtual void Render(float distance);
@@ -146,6 +146,23 @@ class CRide {
   RideDrawToggles m_drawToggles;
   // The scene BuildGeometry is building, for the tunnels; null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
+
+  // Stations --------------------------------------------------------------------------------
+  // Every station's platform into m_pStationBatch (made here, committed as "Stations"): deck,
+  // walkways `walkwayWidth` wide with fences, signal lamps at the exit end drawing the station's
+  // signal slot, and a gantry over each tile when the track runs high above its stored height.
+  // Each signal slot is first given the red lamp.
+  virtual void BuildStations(float walkwayWidth);
+  // One rectangle as two triangles at `write` (advanced by six): origin, origin + edgeA,
+  // origin + edgeB and origin + edgeA + edgeB in the station frame, placed by `matrix` and
+  // `offset`, one texture repeat per 16 units; the positions go into `points`.
+  static void AddStationQuad(const D3DXMATRIX& matrix, const D3DXVECTOR3& offset, SceneVertex*& write,
+                             const D3DXVECTOR3& normal, const D3DXVECTOR3& origin,
+                             const D3DXVECTOR3& edgeA, const D3DXVECTOR3& edgeB, CPointList& points);
+  // One ring of four vertices of the gantry tube at `write` (advanced by four): point +/- half of
+  // `axis` and +/- half of the frame's z, each with its outward unit normal.
+  static void AddStationStrip(SceneVertex*& write, const D3DXMATRIX& matrix, const D3DXVECTOR3& axis,
+                              const D3DXVECTOR3& point, const D3DXVECTOR3& offset, CPointList& points);
 
   std::vector<CrossSection> m_sections;
   // One batch per piece in circuit order, owned by the environment.
