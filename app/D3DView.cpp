@@ -11,6 +11,7 @@
 #include "app/view/Camera.h"
 #include "app/view/Commands.h"
 #include "park/MovakDoc.h"
+#include "platform/gfx/qt/ViewTarget.h"
 #include "platform/gfx/D3DXTex.h"
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/qt/DocTemplate.h"
@@ -662,12 +663,14 @@ void CD3DView::OnSize(UINT type, int cx, int cy) {
         return;
     ReleaseDeviceObjects();
     D3DDeviceRequest request;
-    // The picture is drawn off screen at the view's size; the window shows it once the view's
-    // presentation target joins.
+    // The picture is drawn at the view's size and shown in a child of the view's window; a view
+    // without a window (a test) draws off screen.
     request.windowed = true;
     request.width = static_cast<UINT>(cx);
     request.height = static_cast<UINT>(cy);
-    m_target = std::make_unique<plat::gfx::HeadlessTarget>(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
+    m_target = plat::gfx::qt::MakeViewTarget(this);
+    if (!m_target)
+        m_target = std::make_unique<plat::gfx::HeadlessTarget>(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
     request.viewWindow = m_target.get();
     GetWindowRect(&request.mainWindowRect);
     if (request.mainWindowRect.right <= request.mainWindowRect.left)
