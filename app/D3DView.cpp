@@ -672,6 +672,25 @@ void CD3DView::OnSize(UINT type, int cx, int cy) {
     if (!m_target)
         m_target = std::make_unique<plat::gfx::HeadlessTarget>(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
     request.viewWindow = m_target.get();
+    // Full screen: the device presents to a frameless window on the chosen adapter's screen, at
+    // the stored display mode; without a screen for it the view rides windowed.
+    if (!theApp.m_windowed3D) {
+        const DisplayModeRecord& mode = theApp.m_displayMode;
+        plat::gfx::qt::FullScreenView full = plat::gfx::qt::MakeFullScreenTarget(
+            static_cast<unsigned>(std::max(theApp.m_defaultAdapter, 0)), mode.Width, mode.Height);
+        if (full.target) {
+            request.windowed = false;
+            request.displayWidth = mode.Width;
+            request.displayHeight = mode.Height;
+            request.displayFormat = static_cast<D3DFORMAT>(mode.Format);
+            request.defaultAdapter = static_cast<UINT>(std::max(theApp.m_defaultAdapter, 0));
+            m_target = std::move(full.target);
+            request.viewWindow = nullptr;
+            request.fullScreenWindow = m_target.get();
+            request.showFullScreenWindow = full.show;
+            request.showContext = full.context;
+        }
+    }
     GetWindowRect(&request.mainWindowRect);
     if (request.mainWindowRect.right <= request.mainWindowRect.left)
         request.mainWindowRect = RECT{0, 0, cx, cy};

@@ -18,4 +18,16 @@ std::unique_ptr<PresentTarget> MakeViewTarget(CWnd* view) {
   return target;
 }
 
+FullScreenView MakeFullScreenTarget(unsigned adapter, uint32_t width, uint32_t height) {
+  FullScreenView view;
+  const std::vector<QScreen*> screens = AdapterScreens();
+  if (screens.empty() || width == 0 || height == 0) return view;
+  QScreen* screen = adapter < screens.size() ? screens[adapter] : screens.front();
+  auto target = std::make_unique<FullScreenTarget>(screen, width, height);
+  view.show = &FullScreenTarget::ShowTarget;
+  view.context = target.get();
+  view.target = std::move(target);
+  return view;
+}
+
 }  // namespace plat::gfx::qt

@@ -1,6 +1,7 @@
 // The ride view's presentation target, made without the caller seeing any Qt type.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/PresentTarget.h"
@@ -12,5 +13,15 @@ namespace plat::gfx::qt {
 // A target that shows the device's frames in a child of the window of `view`, filling it; mouse
 // events pass through it to the view. Null when the view has no window.
 std::unique_ptr<PresentTarget> MakeViewTarget(CWnd* view);
+
+// A frameless window covering the screen of `adapter` (the first screen when that one is gone),
+// with a back buffer of width x height scaled into it, and the call that shows it, which device
+// creation makes before it creates the device. No target when there is no screen.
+struct FullScreenView {
+  std::unique_ptr<PresentTarget> target;
+  void (*show)(void* context) = nullptr;
+  void* context = nullptr;
+};
+FullScreenView MakeFullScreenTarget(unsigned adapter, uint32_t width, uint32_t height);
 
 }  // namespace plat::gfx::qt
