@@ -184,3 +184,31 @@ TEST_F(RideViewTest, ViewRideWithoutASelectionShowsTheFormAgain) {
     EXPECT_TRUE(v->m_rides.empty());
     EXPECT_TRUE(boxes->Texts().empty());
 }
+
+TEST_F(RideViewTest, FullScreenRidesAtTheStoredDisplayModeAndCloseViewEndsIt) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    theApp.m_windowed3D = 0;
+    theApp.m_displayMode = DisplayModeRecord{640, 480, 0, 23};
+    ASSERT_TRUE(Select(v, "Danglefeet - Inverted Roller Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    ASSERT_NE(v->m_env.m_device, nullptr);
+    EXPECT_FALSE(v->m_setup.parameters.Windowed);
+    EXPECT_EQ(v->m_setup.parameters.BackBufferWidth, 640u);
+    EXPECT_EQ(v->m_setup.parameters.BackBufferHeight, 480u);
+    v->RunCommand(viewcmd::kPlay);
+    for (int i = 0; i < 10; ++i) {
+        v->m_frameTime = 1.0f / 60.0f;
+        v->RenderFrame();
+    }
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_EQ(v->m_env.m_device, nullptr);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(boxes->Texts().empty());
+    theApp.m_windowed3D = 1;
+}
