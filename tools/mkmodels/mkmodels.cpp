@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/XMeshText.h"
+
 namespace {
 
 struct V3 {
@@ -87,38 +89,7 @@ public:
         s << "xof 0303txt 0032\n// " << name << ": drawn by tools/mkmodels for Quorvane.\n\n";
         s << "Frame Car {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
         s << " Mesh CarMesh {\n";
-        size_t corners = 0;
-        for (const Face& f : faces_) corners += f.corners.size();
-        s << "  " << corners << ";\n";
-        size_t k = 0;
-        for (const Face& f : faces_)
-            for (const V3& p : f.corners) {
-                s << "  " << p.x << ";" << p.y << ";" << p.z << ";" << (++k == corners ? ";" : ",") << "\n";
-            }
-        s << "  " << faces_.size() << ";\n";
-        k = 0;
-        size_t at = 0;
-        for (const Face& f : faces_) {
-            s << "  " << f.corners.size() << ";";
-            for (size_t i = 0; i < f.corners.size(); ++i) s << (i ? "," : "") << at + i;
-            at += f.corners.size();
-            s << ";" << (++k == faces_.size() ? ";" : ",") << "\n";
-        }
-        s << "  MeshNormals {\n   " << faces_.size() << ";\n";
-        k = 0;
-        for (const Face& f : faces_)
-            s << "   " << f.normal.x << ";" << f.normal.y << ";" << f.normal.z << ";"
-              << (++k == faces_.size() ? ";" : ",") << "\n";
-        s << "   " << faces_.size() << ";\n";
-        for (size_t i = 0; i < faces_.size(); ++i) {
-            s << "   " << faces_[i].corners.size() << ";";
-            for (size_t c = 0; c < faces_[i].corners.size(); ++c) s << (c ? "," : "") << i;
-            s << ";" << (i + 1 == faces_.size() ? ";" : ",") << "\n";
-        }
-        s << "  }\n";
-        s << "  MeshMaterialList {\n   " << kMaterials << ";\n   " << faces_.size() << ";\n";
-        for (size_t i = 0; i < faces_.size(); ++i)
-            s << "   " << faces_[i].material << (i + 1 == faces_.size() ? ";;" : ",") << "\n";
+        xmesh::WriteFaces(s, faces_, kMaterials);
         // body and trim take the ride's colours; metal, cushions and lamps keep their own.
         s << "   Material { 1.0;1.0;1.0;1.0;; 8.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;; TextureFilename { \"body.bmp\"; } }\n";
         s << "   Material { 1.0;1.0;1.0;1.0;; 8.0; 0.3;0.3;0.3;; 0.0;0.0;0.0;; TextureFilename { \"trim.bmp\"; } }\n";
