@@ -817,6 +817,7 @@ void CD3DView::OnSize(UINT type, int cx, int cy) {
             request.fullScreenWindow = m_target.get();
             request.showFullScreenWindow = full.show;
             request.showContext = full.context;
+            plat::gfx::qt::ForwardFullScreenMouse(m_target.get(), this);
         }
     }
     GetWindowRect(&request.mainWindowRect);

@@ -1,7 +1,8 @@
 // The ride view with the sound engine on a loopback device: every train gets its own sound path,
 // the frame moves the listener to the camera, Stop silences the trains, the ride music plays from
 // the built scene until M mutes it, and Close view removes the paths and the music. Without an
-// engine the same ride runs silent. The mouse drags show and hide the device's cursor.
+// engine the same ride runs silent. The mouse drags show and hide the device's cursor, also on the
+// full-screen window, whose mouse reaches the view in back-buffer pixels.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +11,13 @@
 
 #include "app/D3DView.h"
 #include "app/view/Commands.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include "platform/audio/AudioEngine.h"
+#include "platform/gfx/qt/QtTargets.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
 #include "sound/AudioPathSlot.h"
@@ -225,4 +232,56 @@ TEST_F(RideSoundTest, DragsShowTheLookCursorAndReleaseHidesIt) {
     EXPECT_EQ(v->m_cursorCentre.x, static_cast<LONG>(v->m_setup.width / 2));
     EXPECT_EQ(v->m_cursorCentre.y, static_cast<LONG>(v->m_setup.height / 2));
     v->RunCommand(viewcmd::kCloseView);
+}
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+TEST_F(RideSoundTest, TheFullScreenWindowsMouseLooksAndZoomsInBackBufferPixels) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    theApp.m_windowed3D = 0;
+    theApp.m_displayMode = DisplayModeRecord{640, 480, 0, 23};
+    ASSERT_TRUE(Select(v, "Danglefeet - Inverted Roller Coaster"));
+    v->OnViewRide();
+    theApp.m_windowed3D = 1;
+    ASSERT_NE(v->m_env.m_device, nullptr);
+    auto* full = dynamic_cast<plat::gfx::qt::FullScreenTarget*>(v->m_target.get());
+    ASSERT_NE(full, nullptr) << "riding did not go full screen";
+    QWidget* w = full->Widget();
+    ASSERT_NE(w, nullptr);
+
+    // A left drag of 90 back-buffer pixels to the right turns the look by 90 degrees, whatever
+    // the window's scale.
+    const QPointF from = full->BackBufferToWindow(QPointF(100, 200));
+    const QPointF to = full->BackBufferToWindow(QPointF(190, 200));
+    SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(v->m_dragging, 1);
+    EXPECT_TRUE(v->m_env.m_device->ShowCursor(TRUE)) << "the press did not show the look cursor";
+    SendMouse(w, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(v->m_yaw, 3.14159265f / 2.0f, 0.03f);
+    EXPECT_NEAR(v->m_pitch, 0.0f, 0.03f);
+    SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(v->m_dragging, 0);
+    EXPECT_FALSE(v->m_env.m_device->ShowCursor(FALSE));
+
+    // The wheel away from the user zooms in one step.
+    const float fov = v->m_env.m_fieldOfView;
+    QWheelEvent wheel(to, w->mapToGlobal(to), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_NEAR(v->m_env.m_fieldOfView, fov - 0.1f, 1e-5f);
+
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_EQ(v->m_active3D, 0);
 }
