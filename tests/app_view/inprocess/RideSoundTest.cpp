@@ -285,3 +285,21 @@ TEST_F(RideSoundTest, TheFullScreenWindowsMouseLooksAndZoomsInBackBufferPixels) 
     v->RunCommand(viewcmd::kCloseView);
     EXPECT_EQ(v->m_active3D, 0);
 }
+
+TEST_F(RideSoundTest, QuittingWhileRidingWithSoundEndsCleanly) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    UseLoopbackEngine();
+    ASSERT_TRUE(Start({Park()}));
+    ASSERT_EQ(theApp.m_soundReady, 1);
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(Select(v, "Goldmine - Mine Train Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_sceneBuilt, 1);
+    v->RunCommand(viewcmd::kPlay);
+    Run(v, 30);
+    EXPECT_EQ(Stop(), 0);  // the program's exit with riding on
+    EXPECT_EQ(theApp.m_soundReady, 0);
+    EXPECT_EQ(theApp.m_pSoundSystem, nullptr);
+}
