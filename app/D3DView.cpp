@@ -32,6 +32,11 @@
 #include "scene/SceneBuild.h"
 #include "scene/SceneryBuilder.h"
 #include "scene/WaterBuilder.h"
+#include "sound/AudioPathSlot.h"
+#include "sound/MusicTrack.h"
+#include "sound/SoundSystem.h"
+#include "sound/TrainSound.h"
+#include "sound/TrainSoundLogic.h"
 
 namespace {
 
@@ -71,7 +76,15 @@ public:
                 e.ride->SetStationSignal(0, 1);
             }
     }
-    void SilenceTrains() override {}  // the train sounds join with the sound engine
+    // Pausing or stopping the trains ends their notes; the next frame at normal speed starts them
+    // again.
+    void SilenceTrains() override {
+        if (!theApp.m_soundReady)
+            return;
+        for (ViewRideEntry& e : v.m_rides)
+            if (e.ride)
+                UpdateRideSounds(*e.ride, 0, theApp.m_oneTrainVisible);
+    }
     void NextTrain() override {
         CRide* ride = v.m_pCurrentRide;
         if (!ride->m_trains.empty())
@@ -102,11 +115,24 @@ public:
     int& FogFlag() override { return v.m_fog; }
     int& ShowFrameTimeOption() override { return theApp.m_showFrameTime; }
     int& MuteMusicOption() override { return theApp.m_muteMusic; }
-    bool HasMusic() override { return false; }  // the ride music joins with the sound engine
-    void StopMusic() override {}
-    void PlayMusic() override {}
-    void ShowDragCursor(bool) override {}
-    void HideDragCursor() override {}
+    bool HasMusic() override { return theApp.m_soundReady && v.m_pMusic; }
+    void StopMusic() override { v.StopRideMusic(); }
+    void PlayMusic() override { v.PlayRideMusic(0); }
+    // The look (left) or roll (right) image at the back buffer's centre, shown over the picture.
+    void ShowDragCursor(bool right) override {
+        IDirect3DDevice8* d = v.m_env.m_device;
+        IDirect3DSurface8* image = right ? v.m_setup.cursorRoll : v.m_setup.cursorMove;
+        if (!d || !image)
+            return;
+        if (FAILED(d->SetCursorProperties(16, 16, image)))
+            return;
+        d->SetCursorPosition(v.m_cursorCentre.x, v.m_cursorCentre.y, 0);
+        d->ShowCursor(TRUE);
+    }
+    void HideDragCursor() override {
+        if (IDirect3DDevice8* d = v.m_env.m_device)
+            d->ShowCursor(FALSE);
+    }
 
     CTrain* CurrentTrain() {
         CRide* ride = v.m_pCurrentRide;
@@ -181,7 +207,20 @@ public:
         if (v.m_setup.alphaMesh && !v.m_setup.alphaMesh->IsFinished())
             v.m_setup.alphaMesh->Commit("AlphaMesh", false);
     }
-    void StartMusic() override {}  // the ride music joins with the sound engine
+    // The music starts with the built scene at the MusicVolume option, on the beat; muted, it
+    // stays stopped.
+    void StartMusic() override {
+        if (!theApp.m_soundReady || !v.m_pMusic || !theApp.m_pSoundSystem)
+            return;
+        if (theApp.m_muteMusic) {
+            v.StopRideMusic();
+            return;
+        }
+        if (CAudioPathSlot* path = theApp.m_pSoundSystem->GetDefaultAudioPath())
+            if (path->GetAudioPath())
+                path->GetAudioPath()->SetVolume(theApp.m_musicVolume, 0);
+        v.PlayRideMusic(DMUS_SEGF_BEAT);
+    }
 
 private:
     CD3DView& v;
@@ -199,7 +238,10 @@ public:
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
         e.ride->AdvanceTrains(dt, &v.m_cameraPos, &v.m_trainOrientation, &e.distance);
     }
-    void UpdateSounds(int, bool) override {}
+    void UpdateSounds(int i, bool playing) override {
+        if (theApp.m_soundReady)
+            UpdateRideSounds(*v.m_rides[static_cast<size_t>(i)].ride, playing ? 1 : 0, theApp.m_oneTrainVisible);
+    }
     float ShakeAmount(int i) override {
         return static_cast<float>(v.m_rides[static_cast<size_t>(i)].ride->GetShakeAmount());
     }
@@ -225,7 +267,26 @@ public:
         env.m_viewDirection = dir;
         D3DXPlaneFromPointNormal(&env.m_eyePlane, &p, &dir);
     }
-    void UpdateListener(float) override {}  // the 3D listener joins with the sound engine
+    // The listener at the camera, facing along the view, moving with the ridden train; committed
+    // with the trains' deferred positions once per frame.
+    void UpdateListener(float speed) override {
+        if (!theApp.m_soundReady || theApp.m_no3D || !theApp.m_pListener)
+            return;
+        DS3DLISTENER& p = theApp.m_listenerParams;
+        D3DXMATRIX rotation;
+        D3DXMatrixRotationQuaternion(&rotation, &v.m_orientation);
+        const D3DXVECTOR3 upIn(0.0f, 1.0f, 0.0f);
+        D3DXVECTOR3 up;
+        D3DXVec3TransformNormal(&up, &upIn, &rotation);
+        const D3DXVECTOR3& dir = v.m_viewDir;
+        p.vPosition = D3DVECTOR{v.m_cameraPos.x, v.m_cameraPos.y, v.m_cameraPos.z};
+        p.vOrientFront = D3DVECTOR{dir.x, dir.y, dir.z};
+        p.vOrientTop = D3DVECTOR{up.x, up.y, up.z};
+        p.vVelocity = D3DVECTOR{speed * dir.x, speed * dir.y, speed * dir.z};
+        p.flDopplerFactor = v.m_doppler ? 1.0f : 0.0f;
+        theApp.m_pListener->SetAllParameters(p, DS3D_DEFERRED);
+        theApp.m_pListener->CommitDeferredSettings();
+    }
     void SetBillboard(const D3DXMATRIX& billboard) override {
         v.m_billboard = billboard;
         if (v.m_setup.alphaMesh)
@@ -653,8 +714,75 @@ int CD3DView::SetupTrains() {
         e.ride->m_pVehicle = e.vehicle;
     m_pCurrentEntry = &m_rides[0];
     m_pCurrentRide = m_rides[0].ride;
+    LoadRideMusic();
     m_pFont = std::make_unique<CTextureFont>("Arial", 12, CTextureFont::kBold);
     return 1;
+}
+
+// The current ride's music, repeating for ever on the default path; under 3D sound it comes from
+// the centre of the first station's start tile, 16 units above its base. Any failure leaves the
+// view without music and says nothing.
+void CD3DView::LoadRideMusic() {
+    m_pMusic.reset();
+    CSoundSystem* system = theApp.m_pSoundSystem;
+    CRideRecord* record = m_pCurrentEntry ? m_pCurrentEntry->record : nullptr;
+    if (!theApp.m_soundReady || !system || !record || !record->HasMusic())
+        return;
+    CMusicTrack* loaded = nullptr;
+    if (FAILED(system->LoadMusicTrack(&loaded, static_cast<int>(record->GetMusicTrack()))) || !loaded)
+        return;
+    std::unique_ptr<CMusicTrack> track(loaded);
+    CAudioPathSlot* path = system->GetDefaultAudioPath();
+    if (!path || FAILED(track->Download(path)))
+        return;
+    track->SetRepeats(DMUS_SEG_REPEAT_INFINITE);
+    if (!theApp.m_no3D && path->Get3DBuffer() && m_pParkDoc) {
+        plat::audio::Buffer3D* buffer = path->Get3DBuffer();
+        buffer->SetMinDistance(64.0f, DS3D_DEFERRED);
+        uint16_t start = 0xFFFF;
+        record->GetStationStart(&start, 0);
+        const int x = start & 0xFF, y = start >> 8;
+        const CMovakDoc& doc = *m_pParkDoc;
+        // A station without a start tile, or one outside the map, leaves the source where it was.
+        if (x != 0xFF && y != 0xFF && static_cast<size_t>(y) < doc.m_tileRows.size() &&
+            static_cast<size_t>(x) < doc.m_tileRows[static_cast<size_t>(y)].size() &&
+            doc.m_tileRows[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+            const int h = doc.GetElementHeight(doc.m_tileRows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+            buffer->SetPosition(static_cast<float>(x * 16 + 8), static_cast<float>(2 * h + 16),
+                                static_cast<float>(y * 16 + 8), DS3D_DEFERRED);
+        }
+    }
+    m_pMusic = std::move(track);
+}
+
+void CD3DView::PlayRideMusic(DWORD flags) {
+    if (!theApp.m_soundReady || !m_pMusic || !theApp.m_pSoundSystem)
+        return;
+    if (CAudioPathSlot* path = theApp.m_pSoundSystem->GetDefaultAudioPath())
+        m_pMusic->Play(flags, path);
+}
+
+void CD3DView::StopRideMusic() {
+    if (theApp.m_soundReady && m_pMusic)
+        m_pMusic->Stop(0);
+}
+
+void CD3DView::OnKillFocus(CWnd* newWnd) {
+    CFormView::OnKillFocus(newWnd);
+    if (newWnd != this && m_pMusic && !theApp.m_muteMusic && theApp.m_windowed3D)
+        StopRideMusic();
+}
+
+void CD3DView::OnSetFocus(CWnd* oldWnd) {
+    CFormView::OnSetFocus(oldWnd);
+    if (oldWnd != this && m_pMusic && !theApp.m_muteMusic && theApp.m_windowed3D)
+        PlayRideMusic(0);
+}
+
+std::unique_ptr<TrainSoundSource> CD3DView::CreateTrainSound(CTrain& train) {
+    if (!theApp.m_soundReady || !theApp.m_pSoundSystem)
+        return nullptr;
+    return CTrainSound::CreateForTrain(train);
 }
 
 void CD3DView::OnSize(UINT type, int cx, int cy) {
@@ -689,6 +817,7 @@ void CD3DView::OnSize(UINT type, int cx, int cy) {
             request.fullScreenWindow = m_target.get();
             request.showFullScreenWindow = full.show;
             request.showContext = full.context;
+            plat::gfx::qt::ForwardFullScreenMouse(m_target.get(), this);
         }
     }
     GetWindowRect(&request.mainWindowRect);
@@ -709,6 +838,8 @@ void CD3DView::OnSize(UINT type, int cx, int cy) {
     // Each timer message lets idle processing start again, so frames resume soon after a message
     // that does not restart it.
     m_timerId = SetTimer(kFrameTimer, 100);
+    // The drag cursors are placed in back-buffer pixels, which both targets map to their window.
+    m_cursorCentre = POINT{static_cast<LONG>(m_setup.width / 2), static_cast<LONG>(m_setup.height / 2)};
     BuildScene();
 }
 
@@ -797,6 +928,16 @@ void CD3DView::DestroyViewObjects() {
     m_pCurrentRide = nullptr;
     m_pCurrentEntry = nullptr;
     ReleaseDeviceObjects();
+    if (m_pMusic) {
+        if (theApp.m_soundReady) {
+            m_pMusic->Stop(0);
+            m_pMusic.reset();
+        } else {
+            // The engine that loaded the track is gone with its loader and performance; the
+            // track cannot be unloaded from them any more.
+            (void)m_pMusic.release();
+        }
+    }
     m_pFont.reset();
 }
 

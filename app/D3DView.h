@@ -19,6 +19,7 @@
 #include "rides/TrainHost.h"
 
 class CMovakDoc;
+class CMusicTrack;
 class CTextureFont;
 
 class CD3DView : public CFormView, public RideViewState, public TrainHost {
@@ -70,6 +71,12 @@ public:
     int OneTrainVisible() const override;
     int OneCarVisible() const override;
     CD3DEnvironment* Environment() const override;
+    // A train's own sound path while the sound engine runs; null (a silent train) otherwise.
+    std::unique_ptr<TrainSoundSource> CreateTrainSound(CTrain& train) override;
+
+    // Windowed riding: the ride music pauses while the view loses the keyboard focus.
+    void OnKillFocus(CWnd* newWnd) override;
+    void OnSetFocus(CWnd* oldWnd) override;
 
     CMovakDoc* m_pParkDoc = nullptr;
     std::vector<ViewRideEntry> m_rides;
@@ -85,6 +92,10 @@ public:
     int m_fog = 0;  // key O: the environment's fog and distance cull
     D3DXMATRIX m_billboard;
     AppTimer m_timer;
+    // The ride music of the current ride, played on the engine's default path; null without music.
+    std::unique_ptr<CMusicTrack> m_pMusic;
+    // Where the look and roll cursors are placed at a drag's start: the back buffer's centre.
+    POINT m_cursorCentre{0, 0};
     // Where the device presents: an off-screen target of the view's size until the view's window
     // target joins.
     std::unique_ptr<plat::gfx::PresentTarget> m_target;
@@ -96,6 +107,9 @@ private:
     class ScriptHost;
     void ShowFormControls(bool show);
     void DestroyEntry(ViewRideEntry& entry);
+    void LoadRideMusic();
+    void PlayRideMusic(DWORD flags);
+    void StopRideMusic();
     std::unique_ptr<Actions> m_actions;
     std::unique_ptr<TestScriptRunner> m_script;
     std::unique_ptr<ScriptHost> m_scriptHost;

@@ -24,4 +24,9 @@ struct FullScreenView {
 };
 FullScreenView MakeFullScreenTarget(unsigned adapter, uint32_t width, uint32_t height);
 
+// Button presses and releases, moves and the wheel on the window of a target that
+// MakeFullScreenTarget made reach the mouse handlers of `view`, with positions in back-buffer
+// pixels. The forwarding ends with the target's window; any other target is left alone.
+void ForwardFullScreenMouse(PresentTarget* target, CWnd* view);
+
 }  // namespace plat::gfx::qt
