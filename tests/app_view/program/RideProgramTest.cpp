@@ -218,3 +218,28 @@ TEST_F(RideProgram, ViewRideAgainWhileRidingKeepsRiding) {
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(Reports(run.log), std::vector<std::string>(14, "ok")) << run.log;
 }
+
+// The project's own demo park, which the README's run command opens: both of its coasters ride.
+TEST(RideProgramDemo, RidesBothCoastersOfTheDemoPark) {
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    std::string pattern = (fs::temp_directory_path() / "qv-demo-XXXXXX").string();
+    const fs::path root = mkdtemp(pattern.data());
+    const fs::path park = root / "demo.sv6";
+    const std::string make = std::string(QV_MKDEMOPARK) + " '" + park.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const char* ride : {"Demo Mine Train - Mine Train Coaster", "Demo Inverted Coaster - Inverted Roller Coaster"}) {
+        const ProgramRun run = RunProgram(root, park.string(),
+                                          std::string("select ") + ride +
+                                              "\nclick 1000\nkey P\nkey-up P\nframes 120\nkey PrintScreen\n"
+                                              "key-up PrintScreen\nframes 2\nexpect-file QVMScreenShot1.bmp\n"
+                                              "key Escape\nkey-up Escape\nexpect-visible 1001\nquit\n");
+        EXPECT_EQ(run.status, 0) << ride << "\n" << run.log;
+        EXPECT_EQ(Reports(run.log), std::vector<std::string>(13, "ok")) << ride << "\n" << run.log;
+        std::error_code ec;
+        fs::remove(root / "QVMScreenShot1.bmp", ec);
+        fs::remove_all(root / "config", ec);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
