@@ -1,3 +1,4 @@
+#include "rides/Vehicle.h"
 #include "park/MovakDoc.h"
 
 #include "park/ElementNormalise.h"
@@ -137,7 +138,9 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
         // A record is kept when the program can show its ride and vehicle; a kept ride whose track
         // cannot be walked keeps its record but gets no circuit, so it is not offered for riding.
         std::unique_ptr<CRideRecord> record = CRideRecord::Create(this, slot);
-        if (record && !(record->IsSupported() && IsSupportedVehicleKind(record->GetVehicleKind())))
+        const unsigned kind = record ? record->GetVehicleKind() : 0u;
+        if (record && !(record->IsSupported() && kind < 128 &&
+                        CVehicle::IsSupportedKind(static_cast<uint8_t>(kind), this)))
             record.reset();
         const bool kept = record != nullptr;
         m_rideRecords.push_back(std::move(record));
@@ -162,13 +165,6 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
 
     SetModifiedFlag(false);
     return true;
-}
-
-bool CMovakDoc::IsSupportedVehicleKind(unsigned kind) const {
-    if (kind >= 128)
-        return false;
-    const int object = m_rideObjectMap[kind];
-    return object == 3 || object == 29 || object == 80;
 }
 
 bool CMovakDoc::OnSaveDocument(const std::string&) {

@@ -113,11 +113,6 @@ public:
     // The circuits of the kept rides whose track could be walked, in ride-slot order.
     std::vector<std::unique_ptr<RideCircuit>> m_circuits;
 
-    // A vehicle kind whose cars the program has: one of the park's 128 ride-vehicle slots whose
-    // object maps to 3, 29 or 80. The vehicle classes own this test; the document asks it here
-    // until they join.
-    bool IsSupportedVehicleKind(unsigned kind) const;
-
     // The load-time scene tables join this document with the subsystems that build them.
 
     // Tile openings, keyed (y << 8) + x; only tiles with an opening or a shaft have an entry. The
