@@ -826,7 +826,7 @@ HRESULT BaseDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   r.vertices = vb->Data().data();
   r.verticesSize = vb->Data().size();
   r.stride = state_.stride;
-  return DoDraw(r);
+  return Draw(r);
 }
 
 HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
@@ -860,7 +860,7 @@ HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   r.verticesSize = vb->Data().size();
   r.stride = state_.stride;
   r.indexSize = isz;
-  return DoDraw(r);
+  return Draw(r);
 }
 
 HRESULT BaseDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
@@ -876,7 +876,7 @@ HRESULT BaseDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const voi
   r.vertices = static_cast<const uint8_t*>(data);
   r.verticesSize = size_t(n - 1) * stride + vsize;
   r.stride = stride;
-  const HRESULT hr = DoDraw(r);
+  const HRESULT hr = Draw(r);
   // As Direct3D: the UP calls leave stream 0 unset.
   Hold<IDirect3DVertexBuffer8>(state_.stream, nullptr);
   state_.stride = 0;
@@ -910,7 +910,7 @@ HRESULT BaseDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
   r.stride = stride;
   r.indices = static_cast<const uint8_t*>(indices);
   r.indexSize = isz;
-  const HRESULT hr = DoDraw(r);
+  const HRESULT hr = Draw(r);
   Hold<IDirect3DVertexBuffer8>(state_.stream, nullptr);
   state_.stride = 0;
   Hold<IDirect3DIndexBuffer8>(state_.indices, nullptr);

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/gfx/gl/FixedFunctionShaders.h"
 
 namespace plat::gfx {
+
+static_assert(sizeof(ShaderKey::lightType) / sizeof(uint32_t) == kShaderLights);
+static_assert(sizeof(ShaderKey::stage) / sizeof(ShaderKey::Stage) == kShaderStages);
 
 namespace {
 
@@ -177,9 +181,9 @@ struct GlObjects {
   DWORD inputCoordSets[kShaderStages] = {};
   bool inputValid = false;
   GLuint boundElements = 0;
-  std::map<std::string, std::unique_ptr<ShaderProgram>> programs;
+  std::unordered_map<ShaderKey, std::unique_ptr<ShaderProgram>, ShaderKeyHash> programs;
   ShaderProgram* current = nullptr;
-  std::string currentKey;
+  ShaderKey currentKey;
 };
 
 namespace {
@@ -513,94 +517,146 @@ GLint CoordComponents(DWORD fvf, UINT set) {
 
 }  // namespace
 
-// The switches of the program variant the current state needs, as #define lines.
-std::string GlDevice::BuildShaderKey(bool pre) const {
+// The switches of the program variant the current state needs: plain integers, compared and
+// hashed as one block of words on every state change, turned into #define lines only when a new
+// variant is compiled.
+ShaderKey GlDevice::BuildShaderKey(bool pre) const {
   const auto& rs = state_.renderStates;
   const DWORD fvf = state_.fvf;
-  std::ostringstream k;
-  auto def = [&](const char* name, long value) { k << "#define " << name << ' ' << value << '\n'; };
-  def("PRETRANSFORMED", pre);
+  ShaderKey k;
+  k.pretransformed = pre;
   const bool lighting = !pre && rs[D3DRS_LIGHTING] != 0;
-  def("LIGHTING", lighting);
+  k.lighting = lighting;
   if (lighting) {
-    int n = 0;
+    uint32_t n = 0;
     for (const auto& [index, slot] : state_.lights) {
-      if (!slot.enabled || n >= kShaderLights) continue;
-      k << "#define LIGHT_TYPE" << n << ' ' << int(slot.light.Type) << '\n';
+      if (!slot.enabled || n >= uint32_t(kShaderLights)) continue;
+      k.lightType[n] = uint32_t(slot.light.Type);
       ++n;
     }
-    def("LIGHT_COUNT", n);
-    def("SPECULAR", rs[D3DRS_SPECULARENABLE] != 0);
-    def("NORMALIZE", rs[D3DRS_NORMALIZENORMALS] != 0);
-    def("LOCAL_VIEWER", rs[D3DRS_LOCALVIEWER] != 0);
+    k.lightCount = n;
+    k.specular = rs[D3DRS_SPECULARENABLE] != 0;
+    k.normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
+    k.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
     // A source naming a vertex colour the vertices lack takes the material's.
-    auto source = [&](D3DRENDERSTATETYPE state) {
+    auto source = [&](D3DRENDERSTATETYPE state) -> uint32_t {
       const DWORD src = rs[state];
       if (!rs[D3DRS_COLORVERTEX]) return 0;
       if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return 1;
       if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return 2;
       return 0;
     };
-    def("DIFFUSE_SOURCE", source(D3DRS_DIFFUSEMATERIALSOURCE));
-    def("AMBIENT_SOURCE", source(D3DRS_AMBIENTMATERIALSOURCE));
-    def("SPECULAR_SOURCE", source(D3DRS_SPECULARMATERIALSOURCE));
-    def("EMISSIVE_SOURCE", source(D3DRS_EMISSIVEMATERIALSOURCE));
-  } else {
-    def("LIGHT_COUNT", 0);
-    def("SPECULAR", 0);
+    k.diffuseSource = source(D3DRS_DIFFUSEMATERIALSOURCE);
+    k.ambientSource = source(D3DRS_AMBIENTMATERIALSOURCE);
+    k.specularSource = source(D3DRS_SPECULARMATERIALSOURCE);
+    k.emissiveSource = source(D3DRS_EMISSIVEMATERIALSOURCE);
   }
   // Texture stages up to the first disabled colour operation. A stage whose operation reads a
   // texture that is not there passes the previous result on (at stage 0, the diffuse colour),
   // for colour and alpha separately.
-  int stages = 0;
-  while (stages < kShaderStages &&
-         state_.stageStates[size_t(stages)][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+  uint32_t stages = 0;
+  while (stages < uint32_t(kShaderStages) &&
+         state_.stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
     ++stages;
-  def("STAGE_COUNT", stages);
-  for (int s = 0; s < stages; ++s) {
-    const auto& st = state_.stageStates[size_t(s)];
-    const bool hasTexture = state_.textures[size_t(s)] != nullptr;
+  k.stageCount = stages;
+  for (uint32_t s = 0; s < stages; ++s) {
+    const auto& st = state_.stageStates[s];
+    const bool hasTexture = state_.textures[s] != nullptr;
     DWORD cop = st[D3DTSS_COLOROP], c1 = st[D3DTSS_COLORARG1], c2 = st[D3DTSS_COLORARG2];
     DWORD aop = st[D3DTSS_ALPHAOP], a1 = st[D3DTSS_ALPHAARG1], a2 = st[D3DTSS_ALPHAARG2];
     if (!hasTexture && ReadsTexture(cop, c1, c2)) cop = D3DTOP_SELECTARG1, c1 = D3DTA_CURRENT;
     if (!hasTexture && ReadsTexture(aop, a1, a2)) aop = D3DTOP_SELECTARG1, a1 = D3DTA_CURRENT;
-    k << "#define STAGE" << s << ' ' << cop << ", " << c1 << ", " << c2 << ", " << aop << ", "
-      << a1 << ", " << a2 << '\n';
-    k << "#define TEX_SAMPLE" << s << ' ' << (hasTexture ? "true" : "false") << '\n';
+    ShaderKey::Stage& ks = k.stage[s];
+    ks.colorOp = cop, ks.colorArg1 = c1, ks.colorArg2 = c2;
+    ks.alphaOp = aop, ks.alphaArg1 = a1, ks.alphaArg2 = a2;
+    ks.sample = hasTexture;
     const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
     const GLint comps = CoordComponents(fvf, st[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-    const bool transform = !pre && (flags & 0xFF) != 0;
-    k << "#define TEX_TRANSFORM" << s << ' ' << int(transform) << '\n';
-    k << "#define TEX_COMPONENTS" << s << ' ' << comps << '\n';
-    const GLint count = GLint(flags & 0xFF);
-    k << "#define TEX_PROJECTED" << s << ' '
-      << ((flags & D3DTTFF_PROJECTED) ? (count ? count : comps) : 0) << '\n';
+    ks.transform = !pre && (flags & 0xFF) != 0;
+    ks.components = uint32_t(comps);
+    const uint32_t count = flags & 0xFF;
+    ks.projected = (flags & D3DTTFF_PROJECTED) ? (count ? count : uint32_t(comps)) : 0;
   }
-  if (stages == 0) def("TEX_TRANSFORM0", 0);
-  def("SPECULAR_ADD", rs[D3DRS_SPECULARENABLE] != 0);
+  k.specularAdd = rs[D3DRS_SPECULARENABLE] != 0;
   // Fog: table fog when a table mode is set, else vertex fog when a vertex mode is set (and the
   // vertices are not pretransformed), else the factor in the specular alpha.
   const bool fog = rs[D3DRS_FOGENABLE] != 0;
   const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
   const bool tableFog = fog && table >= D3DFOG_EXP && table <= D3DFOG_LINEAR;
-  def("FOG_MODE", !fog ? 0 : tableFog ? 2 : 1);
-  def("FOG_TABLE_MODE", tableFog ? long(table) : 0);
-  def("FOG_VERTEX_MODE",
-      (fog && !tableFog && !pre && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) ? long(vertex)
-                                                                                    : 0);
-  def("RANGE_FOG", rs[D3DRS_RANGEFOGENABLE] != 0);
-  def("HAS_POINT_SIZE", (fvf & D3DFVF_PSIZE) != 0);
+  k.fogMode = !fog ? 0 : tableFog ? 2 : 1;
+  k.fogTableMode = tableFog ? table : 0;
+  k.fogVertexMode =
+      (fog && !tableFog && !pre && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) ? vertex : 0;
+  k.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+  k.hasPointSize = (fvf & D3DFVF_PSIZE) != 0;
   const DWORD func = rs[D3DRS_ALPHAFUNC];
-  def("ALPHA_FUNC", (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS)
-                        ? long(func)
-                        : long(D3DCMP_ALWAYS));
-  return k.str();
+  k.alphaFunc = (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS)
+                    ? func
+                    : uint32_t(D3DCMP_ALWAYS);
+  return k;
 }
 
-ShaderProgram* GlDevice::ProgramFor(const std::string& key, std::string* error) {
+namespace {
+
+// The variant's switches as the #define lines that open both of its shaders.
+std::string KeyText(const ShaderKey& k) {
+  std::string text;
+  auto def = [&](const std::string& name, long value) {
+    text += "#define " + name + ' ' + std::to_string(value) + '\n';
+  };
+  def("PRETRANSFORMED", k.pretransformed);
+  def("LIGHTING", k.lighting);
+  if (k.lighting) {
+    for (uint32_t n = 0; n < k.lightCount; ++n) def("LIGHT_TYPE" + std::to_string(n), k.lightType[n]);
+    def("LIGHT_COUNT", k.lightCount);
+    def("SPECULAR", k.specular);
+    def("NORMALIZE", k.normalize);
+    def("LOCAL_VIEWER", k.localViewer);
+    def("DIFFUSE_SOURCE", k.diffuseSource);
+    def("AMBIENT_SOURCE", k.ambientSource);
+    def("SPECULAR_SOURCE", k.specularSource);
+    def("EMISSIVE_SOURCE", k.emissiveSource);
+  } else {
+    def("LIGHT_COUNT", 0);
+    def("SPECULAR", 0);
+  }
+  def("STAGE_COUNT", k.stageCount);
+  // The fragment shader reads the specular colour only where a stage selects it or it is added.
+  bool usesSpecular = k.specularAdd != 0;
+  for (uint32_t s = 0; s < k.stageCount; ++s) {
+    const ShaderKey::Stage& st = k.stage[s];
+    const std::string n = std::to_string(s);
+    text += "#define STAGE" + n + ' ' + std::to_string(st.colorOp) + ", " + std::to_string(st.colorArg1) +
+            ", " + std::to_string(st.colorArg2) + ", " + std::to_string(st.alphaOp) + ", " +
+            std::to_string(st.alphaArg1) + ", " + std::to_string(st.alphaArg2) + '\n';
+    text += "#define TEX_SAMPLE" + n + ' ' + (st.sample ? "true" : "false") + '\n';
+    def("TEX_TRANSFORM" + n, st.transform);
+    def("TEX_COMPONENTS" + n, st.components);
+    def("TEX_PROJECTED" + n, st.projected);
+    for (uint32_t arg : {st.colorArg1, st.colorArg2, st.alphaArg1, st.alphaArg2})
+      usesSpecular = usesSpecular || (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR;
+  }
+  if (k.stageCount == 0) def("TEX_TRANSFORM0", 0);
+  // A stage's coordinates are passed on only where it samples its texture.
+  for (uint32_t s = 0; s < uint32_t(kShaderStages); ++s)
+    def("TEX_COORDS" + std::to_string(s), s < k.stageCount && k.stage[s].sample);
+  def("SPECULAR_ADD", k.specularAdd);
+  def("USES_SPECULAR", usesSpecular);
+  def("FOG_MODE", k.fogMode);
+  def("FOG_TABLE_MODE", k.fogTableMode);
+  def("FOG_VERTEX_MODE", k.fogVertexMode);
+  def("RANGE_FOG", k.rangeFog);
+  def("HAS_POINT_SIZE", k.hasPointSize);
+  def("ALPHA_FUNC", k.alphaFunc);
+  return text;
+}
+
+}  // namespace
+
+ShaderProgram* GlDevice::ProgramFor(const ShaderKey& key, std::string* error) {
   auto it = gl_->programs.find(key);
   if (it != gl_->programs.end()) return it->second.get();
-  const std::string header = "#version 330 core\n" + key;
+  const std::string header = "#version 330 core\n" + KeyText(key);
   const std::string vsSource = header + kFixedFunctionVertexShader;
   const std::string fsSource = header + kFixedFunctionFragmentShader;
   GLuint vs = CompileShader(GL_VERTEX_SHADER, vsSource.c_str(), error);
@@ -757,13 +813,13 @@ void GlDevice::ApplyState(bool pre) {
   glBindVertexArray(gl_->vao);
   if (!gl_->current || (dirty & (kDirtyRender | kDirtyStages | kDirtyTextures | kDirtyLights |
                                  kDirtyVertexInput))) {
-    std::string key = BuildShaderKey(pre);
-    if (!gl_->current || key != gl_->currentKey) {
+    const ShaderKey key = BuildShaderKey(pre);
+    if (!gl_->current || !(key == gl_->currentKey)) {
       ShaderProgram* program = ProgramFor(key, nullptr);
       if (program) {
         if (program != gl_->current) dirty = kDirtyAll;  // its uniforms hold older values
         gl_->current = program;
-        gl_->currentKey = std::move(key);
+        gl_->currentKey = key;
         glUseProgram(program->name);
       }
     }
