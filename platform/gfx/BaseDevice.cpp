@@ -231,9 +231,13 @@ HRESULT BaseDevice::Present(const RECT* src, const RECT* dst, HWND wnd, const vo
   const HRESULT hr = DoPresent();
   if (FAILED(hr)) return hr;
   if (PresentTarget* target = pp_.hDeviceWindow; target && target->WantsFrames()) {
-    std::vector<uint8_t> frame;
-    if (ReadFrontBuffer(frame))
-      target->ShowFrame(frame.data(), BackBufferWidth(), BackBufferHeight());
+    // Straight into the target's memory where it offers some, else through the device's own
+    // buffer, which lives from frame to frame.
+    if (uint8_t* memory = target->FrameMemory(BackBufferWidth(), BackBufferHeight())) {
+      if (ReadFrontBufferInto(memory)) target->FrameWritten();
+    } else if (ReadFrontBuffer(presented_)) {
+      target->ShowFrame(presented_.data(), BackBufferWidth(), BackBufferHeight());
+    }
   }
   const bool targetLost = pp_.hDeviceWindow && pp_.hDeviceWindow->IsLost() && !pp_.Windowed;
   return (lost_ || targetLost) ? D3DERR_DEVICELOST : D3D_OK;
@@ -263,6 +267,12 @@ HRESULT BaseDevice::GetDepthStencilSurface(IDirect3DSurface8** out) {
   if (!depthBuffer_) return D3DERR_NOTFOUND;
   depthBuffer_->AddRef();
   return D3D_OK;
+}
+
+bool BaseDevice::ReadFrontBufferInto(uint8_t* bgra) {
+  if (!ReadFrontBuffer(presented_)) return false;
+  std::memcpy(bgra, presented_.data(), presented_.size());
+  return true;
 }
 
 HRESULT BaseDevice::GetFrontBuffer(IDirect3DSurface8* dest) {

@@ -178,6 +178,8 @@ class BaseDevice : public IDirect3DDevice8 {
   virtual HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) = 0;
   // The last presented frame as packed BGRA8 of the back buffer's size, top row first.
   virtual bool ReadFrontBuffer(std::vector<uint8_t>& bgra) = 0;
+  // The same into memory of width × height × 4 bytes that the caller provides.
+  virtual bool ReadFrontBufferInto(uint8_t* bgra);
   // Every call through the interface, with its arguments; a recording device logs them.
   virtual void Record(const char* /*op*/, std::initializer_list<uint64_t> /*args*/) {}
   // The state or the resources a draw uses changed.
@@ -209,6 +211,7 @@ class BaseDevice : public IDirect3DDevice8 {
 
   std::atomic<ULONG> refs_{1};
   DrawObserver drawObserver_;
+  std::vector<uint8_t> presented_;  // the last frame handed to a target that takes no memory
   D3DPRESENT_PARAMETERS pp_{};
   uint32_t dirty_ = kDirtyAll;
   bool inScene_ = false;

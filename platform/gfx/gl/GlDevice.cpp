@@ -172,6 +172,7 @@ struct GlObjects {
   GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
+  GLuint flipFbo = 0, flipColour = 0;            // a frame turned top row first, for reading
   GLint samples = 0;
   int depthBits = 24;
   // Cache of the vertex input last specified.
@@ -308,7 +309,7 @@ bool GlDevice::MakeFramebuffers(std::string* error) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   };
   if ((gl_->samples && !single(gl_->resolveFbo, gl_->resolveColour)) ||
-      !single(gl_->frontFbo, gl_->frontColour)) {
+      !single(gl_->frontFbo, gl_->frontColour) || !single(gl_->flipFbo, gl_->flipColour)) {
     if (error) *error = "the presentation buffers cannot be made";
     return false;
   }
@@ -321,12 +322,12 @@ bool GlDevice::MakeFramebuffers(std::string* error) {
 }
 
 void GlDevice::DeleteFramebuffers() {
-  GLuint fbos[] = {gl_->fbo, gl_->resolveFbo, gl_->frontFbo};
-  GLuint rbs[] = {gl_->colour, gl_->depth, gl_->resolveColour, gl_->frontColour};
-  glDeleteFramebuffers(3, fbos);
-  glDeleteRenderbuffers(4, rbs);
-  gl_->fbo = gl_->resolveFbo = gl_->frontFbo = 0;
-  gl_->colour = gl_->depth = gl_->resolveColour = gl_->frontColour = 0;
+  GLuint fbos[] = {gl_->fbo, gl_->resolveFbo, gl_->frontFbo, gl_->flipFbo};
+  GLuint rbs[] = {gl_->colour, gl_->depth, gl_->resolveColour, gl_->frontColour, gl_->flipColour};
+  glDeleteFramebuffers(4, fbos);
+  glDeleteRenderbuffers(5, rbs);
+  gl_->fbo = gl_->resolveFbo = gl_->frontFbo = gl_->flipFbo = 0;
+  gl_->colour = gl_->depth = gl_->resolveColour = gl_->frontColour = gl_->flipColour = 0;
 }
 
 // ---- state -----------------------------------------------------------------------------------------
@@ -1026,21 +1027,28 @@ HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {
 }
 
 void GlDevice::ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra) {
-  const UINT w = BackBufferWidth(), h = BackBufferHeight();
-  std::vector<uint8_t> rows(size_t(w) * h * 4);
+  bgra.resize(size_t(BackBufferWidth()) * BackBufferHeight() * 4);
+  ReadFramebufferInto(fbo, bgra.data());
+}
+
+void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
+  const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
+  // GL keeps the bottom row first, surfaces the top row: a flipped copy on the GPU reads out in
+  // surface order, and a back buffer without alpha reads as opaque there too.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
-  // GL gives the bottom row first; surfaces are top row first.
-  bgra.resize(rows.size());
-  const size_t pitch = size_t(w) * 4;
-  const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
-  for (UINT y = 0; y < h; ++y) {
-    uint8_t* dst = &bgra[size_t(y) * pitch];
-    std::memcpy(dst, &rows[size_t(h - 1 - y) * pitch], pitch);
-    if (opaque)
-      for (size_t i = 3; i < pitch; i += 4) dst[i] = 0xFF;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->flipFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->flipFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    MarkDirty(kDirtyRender);  // the colour mask is the state's again at the next draw
   }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->flipFbo);
+  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
@@ -1060,6 +1068,12 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
 bool GlDevice::ReadFrontBuffer(std::vector<uint8_t>& bgra) {
   if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
   ReadFramebuffer(gl_->frontFbo, bgra);
+  return true;
+}
+
+bool GlDevice::ReadFrontBufferInto(uint8_t* bgra) {
+  if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
+  ReadFramebufferInto(gl_->frontFbo, bgra);
   return true;
 }
 

@@ -72,6 +72,7 @@ class GlDevice final : public BaseDevice {
   HRESULT DoPresent() override;
   HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) override;
   bool ReadFrontBuffer(std::vector<uint8_t>& bgra) override;
+  bool ReadFrontBufferInto(uint8_t* bgra) override;
 
   void ApplyState(bool pretransformed);
   void ApplyRenderStates();
@@ -84,6 +85,7 @@ class GlDevice final : public BaseDevice {
   unsigned BufferName(VertexBuffer* vb);
   unsigned BufferName(IndexBuffer* ib);
   void ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra);
+  void ReadFramebufferInto(unsigned fbo, uint8_t* bgra);
 
   std::unique_ptr<GlContext> context_;
   std::shared_ptr<bool> contextAlive_;
