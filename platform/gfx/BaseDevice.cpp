@@ -852,8 +852,8 @@ HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   const uint64_t vertices = vb->Data().size() >= FvfVertexSize(state_.fvf)
                                 ? (vb->Data().size() - FvfVertexSize(state_.fvf)) / state_.stride + 1
                                 : 0;
-  if (!IndicesInRange(ib->Data().data() + size_t(startIndex) * isz, isz, n, state_.baseVertex,
-                      vertices))
+  // Every index of the draw, plus the base, must name a vertex of the stream.
+  if (uint64_t(state_.baseVertex) + ib->LargestIndex(startIndex, n) >= vertices)
     return D3DERR_INVALIDCALL;
   DrawRequest r;
   r.type = type;

@@ -38,9 +38,13 @@ void ColourOf(D3DCOLOR c, float out[4]) {
 class GlName final : public GpuObject {
  public:
   enum Kind { kTexture, kBuffer };
-  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context)
-      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context) {}
+  // `deleted` (textures only) counts the textures deleted, so the device knows its record of
+  // the units' bindings may name a texture that is gone.
+  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context,
+         std::shared_ptr<uint64_t> deleted = nullptr)
+      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context), deleted_(std::move(deleted)) {}
   ~GlName() override {
+    if (deleted_) ++*deleted_;
     if (!*alive_ || !context_->MakeCurrent()) return;
     if (kind_ == kTexture)
       glDeleteTextures(1, &name_);
@@ -54,6 +58,14 @@ class GlName final : public GpuObject {
   GLuint name_;
   std::shared_ptr<bool> alive_;
   GlContext* context_;
+  std::shared_ptr<uint64_t> deleted_;
+};
+
+// A sampler's parameters as last set, so that only changes reach GL.
+struct SamplerParams {
+  GLint mag = -1, min = -1, wrapS = -1, wrapT = -1;
+  float border[4] = {-1, -1, -1, -1};
+  float lodBias = -1e30f, minLod = -1e30f;
 };
 
 GLenum BlendFactor(DWORD b) {
@@ -169,6 +181,12 @@ struct ShaderProgram {
 struct GlObjects {
   GLuint vao = 0, streamVbo = 0, streamIbo = 0;
   GLuint samplers[kShaderStages] = {};
+  SamplerParams samplerParams[kShaderStages];
+  // The texture bound to each stage's unit (0 none), valid while no texture was deleted since.
+  GLuint boundTextures[kShaderStages] = {};
+  bool boundValid = false;
+  std::shared_ptr<uint64_t> deletedTextures = std::make_shared<uint64_t>(0);
+  uint64_t deletedSeen = 0;
   GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
@@ -416,7 +434,8 @@ unsigned GlDevice::TextureName(Texture* t) {
   GLuint name = obj ? obj->Name() : 0;
   if (!obj) {
     glGenTextures(1, &name);
-    t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get());
+    t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get(),
+                                           gl_->deletedTextures);
     obj = static_cast<GlName*>(t->core.gpu.get());
   }
   glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage samples from
@@ -472,11 +491,19 @@ unsigned GlDevice::BufferName(IndexBuffer* ib) {
 }
 
 void GlDevice::ApplyTextures(uint32_t dirty) {
+  // A deleted texture leaves its units unbound, and GL may give its name to the next texture.
+  if (*gl_->deletedTextures != gl_->deletedSeen) {
+    gl_->deletedSeen = *gl_->deletedTextures;
+    gl_->boundValid = false;
+  }
   for (int s = 0; s < kShaderStages; ++s) {
     auto* t = dynamic_cast<Texture*>(state_.textures[size_t(s)]);
     const GLuint name = t ? TextureName(t) : 0;
-    glActiveTexture(GLenum(GL_TEXTURE0 + s));
-    glBindTexture(GL_TEXTURE_2D, name);
+    if (!gl_->boundValid || gl_->boundTextures[s] != name) {
+      glActiveTexture(GLenum(GL_TEXTURE0 + s));
+      glBindTexture(GL_TEXTURE_2D, name);
+      gl_->boundTextures[s] = name;
+    }
     if (!(dirty & (kDirtyStages | kDirtyTextures))) continue;
     const auto& st = state_.stageStates[size_t(s)];
     const GLuint sampler = gl_->samplers[s];
@@ -491,16 +518,28 @@ void GlDevice::ApplyTextures(uint32_t dirty) {
       else
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     }
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(st[D3DTSS_ADDRESSU])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(st[D3DTSS_ADDRESSV])));
+    // Only the parameters that differ from the sampler's own are set.
+    SamplerParams& last = gl_->samplerParams[s];
+    auto seti = [sampler](GLenum pname, GLint value, GLint& was) {
+      if (was != value) glSamplerParameteri(sampler, pname, value), was = value;
+    };
+    auto setf = [sampler](GLenum pname, float value, float& was) {
+      if (std::memcmp(&was, &value, sizeof value) != 0) glSamplerParameterf(sampler, pname, value), was = value;
+    };
+    seti(GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST, last.mag);
+    seti(GL_TEXTURE_MIN_FILTER, GLint(minFilter), last.min);
+    seti(GL_TEXTURE_WRAP_S, GLint(AddressMode(st[D3DTSS_ADDRESSU])), last.wrapS);
+    seti(GL_TEXTURE_WRAP_T, GLint(AddressMode(st[D3DTSS_ADDRESSV])), last.wrapT);
     float border[4];
     ColourOf(st[D3DTSS_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DTSS_MIPMAPLODBIAS]));
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(st[D3DTSS_MAXMIPLEVEL]));
+    if (std::memcmp(border, last.border, sizeof border) != 0) {
+      glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+      std::memcpy(last.border, border, sizeof border);
+    }
+    setf(GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DTSS_MIPMAPLODBIAS]), last.lodBias);
+    setf(GL_TEXTURE_MIN_LOD, float(st[D3DTSS_MAXMIPLEVEL]), last.minLod);
   }
+  gl_->boundValid = true;
 }
 
 namespace {
@@ -1012,6 +1051,7 @@ HRESULT GlDevice::DoPresent() {
                                          interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
   MarkDirty(kDirtyViewport | kDirtyRender);  // the context may have used its own state
+  gl_->boundValid = false;
   glFlush();
   return shown ? D3D_OK : D3DERR_DEVICELOST;
 }
@@ -1021,6 +1061,7 @@ HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {
   DeleteFramebuffers();
   gl_->inputValid = false;
   gl_->boundElements = 0;
+  gl_->boundValid = false;
   // The new parameters are already in force: build the buffers for them.
   std::string error;
   return MakeFramebuffers(&error) ? D3D_OK : D3DERR_NOTAVAILABLE;
