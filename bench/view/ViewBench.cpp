@@ -1,13 +1,13 @@
 // The riding frame of the real scene, and View Ride up to its first frame, in the program's own ride
 // view inside this process (Qt's offscreen platform, the device on llvmpipe):
-//  - RidingFrame: the largest park of the real parks folder (by file size, among those with rides
+//  - RidingFrameBesideFloor: the largest park of the real parks folder (by file size, among those with rides
 //    to ride) with every ride selected, riding at 1024 x 768 from a fixed position on the first
 //    ride (15 s after the start), one frame after another as the program draws them: the view's
 //    own frame with sky, ground, water, paths, scenery, rides, transparent geometry, heads-up
 //    text, present and the picture handed to the view's window;
-//  - Floor: the same triangles (every one the frame draws outside the heads-up text, captured from
-//    the device), 32-byte vertices as the scene's, in one draw with a program that only
-//    transforms and writes one colour, at the same size;
+//    beside its floor, drawn by turns with it: the same triangles (every one the frame draws
+//    outside the heads-up text, captured from the device), 32-byte vertices as the scene's, in one
+//    draw with a program that only transforms and writes one colour, at the same size;
 //  - ViewRide/<park>: View Ride pressed with every ride of the park selected, up to the first
 //    frame presented (device, scene build, first frame); Close view between the runs.
 // Whatever the scene build contains is measured: new parts of the scene join without a change here.
@@ -254,7 +254,9 @@ double g_frameMs = 0, g_floorMs = 0;
 size_t g_triangles = 0;
 std::string g_park;
 
-void RidingFrame(benchmark::State& state) {
+// The riding frame and its floor drawn by turns, each timed on its own: on a machine shared with
+// other work both see the same load, so their ratio holds where their times alone do not.
+void RidingFrameBesideFloor(benchmark::State& state) {
     std::string error;
     CD3DView* v = RideLargestPark(g_park, error);
     if (!v) {
@@ -263,47 +265,39 @@ void RidingFrame(benchmark::State& state) {
     }
     const CapturedFrame captured = CaptureFrame(*v);
     g_triangles = captured.indices.size() / 3;
-    v->RenderFrame();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        v->RenderFrame();
-    g_frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                double(state.iterations());
-    state.SetLabel(g_park);
-    state.counters["triangles"] = double(g_triangles);
-    state.counters["draws"] = double(captured.draws);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["width"] = double(v->m_setup.width);
-    state.counters["height"] = double(v->m_setup.height);
-}
-BENCHMARK(RidingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
-void Floor(benchmark::State& state) {
-    std::string error;
-    CD3DView* v = RideLargestPark(g_park, error);
-    if (!v) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const CapturedFrame captured = CaptureFrame(*v);
-    v->OnCloseView();
     auto floor = plat::gfx::GlBaseline::Create(kWidth, kHeight, captured.vertices, 32, captured.indices,
                                                &captured.projection._11, &error);
     if (!floor) {
         state.SkipWithError(("no headless OpenGL: " + error).c_str());
         return;
     }
+    v->RenderFrame();
     floor->DrawFrame();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    using Clock = std::chrono::steady_clock;
+    double frame = 0, base = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        v->RenderFrame();
+        const auto t1 = Clock::now();
         floor->DrawFrame();
-    g_floorMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                double(state.iterations());
+        const auto t2 = Clock::now();
+        frame += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        base += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    g_frameMs = frame / n;
+    g_floorMs = base / n;
     state.SetLabel(g_park);
-    state.counters["triangles"] = double(captured.indices.size() / 3);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frame_ms"] = g_frameMs;
+    state.counters["floor_ms"] = g_floorMs;
+    state.counters["ratio"] = g_frameMs / g_floorMs;
+    state.counters["fps"] = 1000.0 / g_frameMs;
+    state.counters["triangles"] = double(g_triangles);
+    state.counters["draws"] = double(captured.draws);
+    state.counters["width"] = double(v->m_setup.width);
+    state.counters["height"] = double(v->m_setup.height);
 }
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(RidingFrameBesideFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 // View Ride up to the first frame on one park: bpb.sv6 (0) or the largest park with rides (1).
 void ViewRide(benchmark::State& state) {
