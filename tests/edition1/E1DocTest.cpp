@@ -3,6 +3,7 @@
 // keeps and the circuits it builds by its own rules, and its ride list.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -404,4 +405,32 @@ TEST(E1Doc, LifecycleLeavesNothingBehind) {
     boxes.Clear();
     EXPECT_FALSE(doc.OnOpenDocument(missing));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot open " + missing + " - " + std::strerror(ENOENT)});
+}
+
+TEST(E1DocRealPark, TheFirstGameConversionOfARealParkListsItsTwoCoasters) {
+    const std::string park = std::string(QV_PARKS_DIR) + "/bpb-first-game.sv4";
+    if (!std::filesystem::exists(park))
+        GTEST_SKIP() << "the real park " << park << " is absent; skipping";
+    fixture::ScriptedMessageBoxes boxes;
+    CE1Doc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(park));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(doc.m_parkFormat, 0);
+    std::vector<std::string> texts;
+    for (const RideListItem& item : BuildRideList(doc))
+        texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Danglefeet - Inverted Roller Coaster",
+                                               "Goldmine - Mine Train Roller Coaster"}));
+    ASSERT_EQ(doc.m_circuits.size(), 2u);
+    EXPECT_EQ(doc.m_circuits[0]->m_count, 32);
+    EXPECT_EQ(doc.m_circuits[0]->m_open, 0);
+    EXPECT_EQ(doc.m_circuits[1]->m_count, 76);
+    EXPECT_EQ(doc.m_circuits[1]->m_open, 0);
+    // Its ground: every inner corner has a vertex, and every vertex a unit normal pointing up.
+    ASSERT_GT(doc.m_terrainVertices.size(), 127u * 127u);
+    for (size_t i = 1; i < doc.m_terrainVertices.size(); ++i) {
+        const D3DXVECTOR3& n = doc.m_terrainVertices[i].normal;
+        ASSERT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-4f) << i;
+        ASSERT_GT(n.y, 0.0f) << i;
+    }
 }
