@@ -81,3 +81,24 @@ TEST(ParkWriter, FirstGameEditionDifferences) {
         EXPECT_EQ(computed - stored, static_cast<uint32_t>(c.difference)) << static_cast<int>(c.edition);
     }
 }
+
+TEST(ParkWriter, SlopedSurfacesStoreTheirCornersAsSlopeBits) {
+    // Corners 0 (top-left), 1 (bottom-left), 2 (bottom-right), 3 (top-right): a corner one step up is
+    // its bit (4, 8, 1, 2); two steps up is steep (16), with every bit but the low corner's opposite.
+    struct Case {
+        int corners[4];
+        int base, slope;
+    };
+    const Case cases[] = {
+        {{20, 20, 20, 20}, 20, 0x00}, {{20, 20, 24, 20}, 20, 0x01}, {{20, 20, 20, 24}, 20, 0x02},
+        {{24, 20, 20, 20}, 20, 0x04}, {{20, 24, 20, 20}, 20, 0x08}, {{20, 24, 24, 24}, 20, 0x0B},
+        {{24, 20, 24, 28}, 20, 0x17}, {{20, 24, 28, 24}, 20, 0x1B}, {{24, 28, 24, 20}, 20, 0x1D},
+        {{28, 24, 20, 24}, 20, 0x1E},
+    };
+    for (const Case& c : cases) {
+        const fixture::Element e = fixture::SlopedSurface(c.corners, 5, 3);
+        EXPECT_EQ(e.b[2], c.base);
+        EXPECT_EQ(e.b[4] & 0x1F, c.slope) << c.corners[0] << " " << c.corners[1] << " " << c.corners[2] << " " << c.corners[3];
+        EXPECT_EQ(e.b[5] & 0x1F, 3);
+    }
+}
