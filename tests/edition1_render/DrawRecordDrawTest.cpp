@@ -128,6 +128,16 @@ TEST_F(DrawTest, EveryIndexedRecordDrawsWithItsOwnBaseVertex)
     EXPECT_EQ(device->Draws()[1].request.numVertices, 3u);
 }
 
+TEST_F(DrawTest, ABatchTheDeviceRefusesIsLeftEmptyAndDrawsNothing)
+{
+    AddRecord(batch, 78, 1, 0);
+    device->FailCalls("CreateVertexBuffer", E_OUTOFMEMORY);
+    EXPECT_FALSE(batch->Commit("Test", false));
+    EXPECT_TRUE(batch->Records().empty());
+    EXPECT_EQ(batch->Draw(), D3D_OK);
+    EXPECT_TRUE(device->Draws().empty());
+}
+
 class SortedPassTest : public DrawTest {
 protected:
     void SetUp() override

@@ -28,6 +28,15 @@ const TextureDesc* E1Texture(int slot)
     return nullptr;
 }
 
+// The program's row for a first-edition row, found through the mapping the other way.
+int RowInProgram(int row)
+{
+    for (int p = 0; p < RenderTables::kMaterialCount; ++p)
+        if (MaterialFromProgram(p) == row)
+            return p;
+    return -1;
+}
+
 bool SameColour(const MaterialDesc& a, const MaterialDesc& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
@@ -105,8 +114,12 @@ TEST(E1RenderTables, MaterialRowsAreTheProgramsRowsRenumbered)
     EXPECT_EQ(water.blue, 255.0f);
     EXPECT_EQ(water.alpha, 128.0f);
 
-    // Every texture slot a row names is one this edition carries.
+    // Every texture slot a row names is one this edition carries, and no row lost the texture
+    // its program row has.
     for (const MaterialDesc& row : MaterialDescs()) {
+        if (row.index != 64) {
+            EXPECT_EQ(row.textureSlot == 0, ProgramRow(RowInProgram(row.index)).textureSlot == 0) << row.index;
+        }
         if (row.textureSlot == 0)
             continue;
         EXPECT_NE(E1Texture(row.textureSlot), nullptr) << "row " << row.index;
