@@ -56,8 +56,8 @@ public:
     HRESULT CreateDevice(IDirect3D8* d3d, const D3DDeviceRequest& request, CTextureFont* font,
                          D3DDeviceSetup& setup);
     // The sky cube around the origin, one face per sky texture slot of the profile, committed as
-    // its batch.
-    CGeometryBatch* BuildSky();
+    // its batch. Device creation calls it last.
+    virtual CGeometryBatch* BuildSky();
 
     // Textures and materials -----------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 #include "edition1/render/E1Environment.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "edition1/render/E1GeometryBatch.h"
 #include "edition1/render/E1RenderTables.h"
+#include "render/SkyTables.h"
 
 CE1Environment::CE1Environment() : CD3DEnvironment(E1RenderTables::Profile()) {}
 
@@ -21,6 +23,35 @@ CE1AlphaBatch* CE1Environment::NewE1AlphaBatch()
     CE1AlphaBatch* out = batch.get();
     m_batches.push_back(std::move(batch));
     return out;
+}
+
+CGeometryBatch* CE1Environment::BuildSky()
+{
+    CE1GeometryBatch* sky = NewE1GeometryBatch();
+    uint32_t firstVertex = 0, firstIndex = 0;
+    SceneVertex* vertices = sky->AllocVertices(SkyTables::Vertices().size(), firstVertex);
+    for (const SkyTables::SkyVertex& v : SkyTables::Vertices()) {
+        vertices->position = D3DXVECTOR3(v.x, v.y, v.z);
+        vertices->normal = D3DXVECTOR3(v.nx, v.ny, v.nz);
+        vertices->u = v.u;
+        vertices->v = v.v;
+        ++vertices;
+    }
+    for (int k = 0; k < SkyTables::kFaceCount; ++k) {
+        const auto base = static_cast<uint16_t>(firstVertex + 4 * k);
+        const uint16_t face[6] = {base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
+                                  base, static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2)};
+        std::copy(face, face + 6, sky->AllocIndices(6, firstIndex));
+        CE1DrawRecord record;
+        record.flags = static_cast<uint16_t>(uint32_t{D3DPT_TRIANGLELIST} | CE1DrawRecord::kIndexed);
+        record.start = firstIndex;
+        record.primitiveCount = 2;
+        record.material = SkyTables::kSkyMaterial;
+        record.textureSlot = static_cast<uint32_t>(m_profile->skyFaceSlots[static_cast<size_t>(k)]);
+        sky->CreateDrawGroup(record, nullptr);
+    }
+    sky->Commit("Sky", false);
+    return sky;
 }
 
 void CE1Environment::ResetRenderStateCache()

@@ -19,6 +19,9 @@ public:
     CE1GeometryBatch* NewE1GeometryBatch();
     CE1AlphaBatch* NewE1AlphaBatch();
 
+    // The sky cube as a batch of draw records, one per face, each with its face's sky slot.
+    CGeometryBatch* BuildSky() override;
+
     // Forgets the cache and puts the device in the state the forgotten cache stands for: no
     // texture (colour operation off), no blending, no texture transform. The next record then
     // sets what it needs, whatever a mesh or the font left on the device.

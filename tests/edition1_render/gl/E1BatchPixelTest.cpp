@@ -1,5 +1,6 @@
-// The first edition's transparent pass on the headless OpenGL device: records added nearest
-// first are blended farthest first, and a billboard is drawn where its position puts it.
+// The first edition's batches on the headless OpenGL device: the sky that device creation makes
+// from draw records, and the transparent pass, in which records added nearest first are blended
+// farthest first and a billboard is drawn where its position puts it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,7 +38,7 @@ struct Rgb {
 
 constexpr UINT kWidth = 64, kHeight = 48;
 
-class SortedPassPixelTest : public ::testing::Test {
+class E1BatchPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,9 +66,15 @@ protected:
 
     IDirect3DDevice8* Device() const { return env.m_device; }
 
-    // A texture of one colour in an otherwise unused slot, blending; the table owns it.
+    // A texture of one colour in a slot, blending, in place of what the slot held; the table
+    // owns it.
     void SolidSlot(int slot, D3DCOLOR colour)
     {
+        TextureEntry& entry = env.m_textures[static_cast<size_t>(slot)];
+        if (entry.texture) {
+            entry.texture->Release();
+            entry.texture = nullptr;
+        }
         IDirect3DTexture8* t = nullptr;
         ASSERT_EQ(Device()->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
         D3DLOCKED_RECT locked{};
@@ -77,8 +84,6 @@ protected:
             row[0] = row[1] = colour;
         }
         t->UnlockRect(0);
-        TextureEntry& entry = env.m_textures[static_cast<size_t>(slot)];
-        ASSERT_EQ(entry.texture, nullptr);
         entry.texture = t;
         entry.alpha = 1;
     }
@@ -109,6 +114,34 @@ protected:
         batch->CloseGroup(r, nullptr, false);
     }
 
+    void Look(const D3DXVECTOR3& at, const D3DXVECTOR3& up)
+    {
+        const D3DXVECTOR3 eye(0, 0, 0);
+        D3DXMatrixLookAtLH(&env.m_view, &eye, &at, &up);
+        D3DXMatrixIdentity(&env.m_world);
+        env.m_worldView = env.m_view;
+        env.m_eye = eye;
+        env.m_eyePlane = D3DXPLANE(at.x, at.y, at.z, 0);
+        Device()->SetTransform(D3DTS_VIEW, &env.m_view);
+        Device()->SetTransform(D3DTS_WORLD, &env.m_world);
+        Device()->SetTransform(D3DTS_PROJECTION, &env.m_projection);
+    }
+
+    void Frame(CRenderBatch* batch, bool sorted)
+    {
+        Device()->BeginScene();
+        Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        if (sorted)
+            ASSERT_EQ(static_cast<CE1AlphaBatch*>(batch)->DrawSorted(), D3D_OK);
+        else
+            ASSERT_EQ(batch->Draw(), D3D_OK);
+        Device()->EndScene();
+        ASSERT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        auto* base = dynamic_cast<plat::gfx::BaseDevice*>(Device());
+        ASSERT_NE(base, nullptr);
+        ASSERT_TRUE(base->ReadBackBuffer(pixels));
+    }
+
     Rgb Pixel(UINT x, UINT y) const
     {
         const uint8_t* p = &pixels.at((size_t(y) * kWidth + x) * 4);
@@ -123,7 +156,7 @@ protected:
     std::vector<uint8_t> pixels;
 };
 
-TEST_F(SortedPassPixelTest, RecordsAddedNearestFirstBlendFarthestFirst)
+TEST_F(E1BatchPixelTest, RecordsAddedNearestFirstBlendFarthestFirst)
 {
     ASSERT_EQ(env.CreateDevice(d3d, request, nullptr, setup), D3D_OK);
     SolidSlot(4, 0x80FF0000);  // half-transparent red
@@ -140,28 +173,13 @@ TEST_F(SortedPassPixelTest, RecordsAddedNearestFirstBlendFarthestFirst)
     D3DXMatrixIdentity(&facing);
     batch->m_billboardMatrix = &facing;
 
-    const D3DXVECTOR3 eye(0, 0, 0), at(0, 0, 1), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&env.m_view, &eye, &at, &up);
-    D3DXMatrixIdentity(&env.m_world);
-    env.m_worldView = env.m_view;
-    env.m_eye = eye;
-    env.m_eyePlane = D3DXPLANE(0, 0, 1, 0);
-    Device()->SetTransform(D3DTS_VIEW, &env.m_view);
-    Device()->SetTransform(D3DTS_WORLD, &env.m_world);
-    Device()->SetTransform(D3DTS_PROJECTION, &env.m_projection);
+    Look(D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
     Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
     Device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     Device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     env.ResetRenderStateCache();
 
-    Device()->BeginScene();
-    Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(batch->DrawSorted(), D3D_OK);
-    Device()->EndScene();
-    ASSERT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    auto* base = dynamic_cast<plat::gfx::BaseDevice*>(Device());
-    ASSERT_NE(base, nullptr);
-    ASSERT_TRUE(base->ReadBackBuffer(pixels));
+    Frame(batch, true);
 
     // Blue over black, then red over that: red 128, blue 64.
     EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), Rgb{128, 0, 64}));
@@ -169,6 +187,36 @@ TEST_F(SortedPassPixelTest, RecordsAddedNearestFirstBlendFarthestFirst)
     // white, with the red square over it.
     EXPECT_TRUE(Near(Pixel(kWidth / 2 + 10, kHeight / 2), Rgb{255, 128, 128}));
     EXPECT_TRUE(Near(Pixel(kWidth / 2 + 16, kHeight / 2), Rgb{128, 0, 64}));
+}
+
+TEST_F(E1BatchPixelTest, EachSkyFaceShowsItsOwnSlotInItsDirection)
+{
+    ASSERT_EQ(env.CreateDevice(d3d, request, nullptr, setup), D3D_OK);
+    ASSERT_NE(dynamic_cast<CE1GeometryBatch*>(setup.sky), nullptr);
+    const struct {
+        const char* face;
+        int slot;
+        D3DCOLOR colour;
+        D3DXVECTOR3 direction, up;
+    } faces[] = {
+        {"front", 65, 0xFFFF0000, {0, 0, 1}, {0, 1, 0}},   {"back", 66, 0xFF00FF00, {0, 0, -1}, {0, 1, 0}},
+        {"left", 67, 0xFF0000FF, {-1, 0, 0}, {0, 1, 0}},   {"right", 68, 0xFFFFFF00, {1, 0, 0}, {0, 1, 0}},
+        {"top", 63, 0xFF00FFFF, {0, 1, 0}, {0, 0, 1}},     {"bottom", 64, 0xFFFF00FF, {0, -1, 0}, {0, 0, 1}},
+    };
+    // Solid colours of our own in place of the sky art.
+    for (const auto& f : faces)
+        SolidSlot(f.slot, f.colour);
+    Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face);
+        Look(f.direction, f.up);
+        env.ResetRenderStateCache();
+        Frame(setup.sky, false);
+        const Rgb want{int(f.colour >> 16 & 0xFF), int(f.colour >> 8 & 0xFF), int(f.colour & 0xFF)};
+        EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), want));
+        const Rgb corner = Pixel(1, 1);
+        EXPECT_GT(corner.r + corner.g + corner.b, 200) << "the whole view lies inside the cube";
+    }
 }
 
 } // namespace
