@@ -209,6 +209,7 @@ TEST_F(SortedPassTest, RecordsInFrontOfTheEyeAreDrawnFarthestFirst)
     Add(85, 0, 60, true);   // a billboard
     Add(86, 30, 30);        // distance² 1800, farther than (0, 40)
     Add(87, 0, 40);
+    Add(88, 24, 32);        // as far as (0, 40): equal distances keep the batch's order
     ASSERT_TRUE(alpha->Commit("AlphaMesh", false));
 
     // An opaque record with the texture transform drawn earlier in the frame.
@@ -218,7 +219,7 @@ TEST_F(SortedPassTest, RecordsInFrontOfTheEyeAreDrawnFarthestFirst)
     const size_t before = device->Draws().size();
 
     ASSERT_EQ(alpha->DrawSorted(), D3D_OK) << device->Transcript();
-    EXPECT_EQ(DrawnMaterials(before), (std::vector<int>{83, 85, 86, 87, 81}));
+    EXPECT_EQ(DrawnMaterials(before), (std::vector<int>{83, 85, 86, 87, 88, 81}));
     for (const auto& r : alpha->Records())
         EXPECT_EQ(r->Is(CE1DrawRecord::kBehindEye), r->material == 82 || r->material == 84) << r->material;
 
