@@ -409,7 +409,7 @@ unsigned CParkFileReader::ReadChunk(uint8_t* out, unsigned count) {
 void CParkFileReader::ReadTwoChunks(void* first, unsigned firstCount, unsigned& firstRead, void* second,
                                     unsigned secondCount, unsigned& secondRead) {
     firstRead = secondRead = 0;
-    if (m_kind != PARK_KIND_SV6 || !m_pPos || !first || !second)
+    if (m_kind != PARK_KIND_SV6 || m_firstGameOnly || !m_pPos || !first || !second)
         return;
     Chunk a, b;
     if (!TakeChunk(a))
