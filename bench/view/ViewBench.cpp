@@ -255,7 +255,8 @@ size_t g_triangles = 0;
 std::string g_park;
 
 // The riding frame and its floor drawn by turns, each timed on its own: on a machine shared with
-// other work both see the same load, so their ratio holds where their times alone do not.
+// other work both see the same load, so their ratio holds where their times alone do not. The
+// benchmark's own time is that of ten of each.
 void RidingFrameBesideFloor(benchmark::State& state) {
     std::string error;
     CD3DView* v = RideLargestPark(g_park, error);
@@ -275,16 +276,21 @@ void RidingFrameBesideFloor(benchmark::State& state) {
     floor->DrawFrame();
     using Clock = std::chrono::steady_clock;
     double frame = 0, base = 0;
+    // Ten of each by turns: switching between the two GL contexts costs the first draw after the
+    // switch, which ten frames share.
+    constexpr int kTurn = 10;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        v->RenderFrame();
+        for (int i = 0; i < kTurn; ++i)
+            v->RenderFrame();
         const auto t1 = Clock::now();
-        floor->DrawFrame();
+        for (int i = 0; i < kTurn; ++i)
+            floor->DrawFrame();
         const auto t2 = Clock::now();
         frame += std::chrono::duration<double, std::milli>(t1 - t0).count();
         base += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
-    const double n = double(state.iterations());
+    const double n = double(state.iterations()) * kTurn;
     g_frameMs = frame / n;
     g_floorMs = base / n;
     state.SetLabel(g_park);
