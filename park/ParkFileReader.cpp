@@ -188,27 +188,24 @@ unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, u
             literalNext = false;
             i = 1;
         }
-        // A run of n tokens writes at most 8 n bytes. When that much room is left, every copy
-        // source lies inside the output (32 bytes or more written) and 8 bytes can be read past
-        // the run, the run needs no checks per token. Each token then moves 8 bytes at once, from
-        // the output or (a literal) from the input: the bytes beyond its length are written again
-        // by the next token before anything reads them. Only a copy that overlaps what it writes
-        // goes byte by byte.
-        if (pos >= 32 && count - pos >= 8 * n && static_cast<size_t>(end - in) >= 8) {
+        // A run of n tokens writes at most 8 n bytes. When that much room is left and every copy
+        // source lies inside the output (32 bytes or more written), the run up to its last token
+        // needs no checks per token. A copy then moves 8 bytes at once: the bytes beyond its
+        // length are written again by the next token before anything reads them. Only a copy that
+        // overlaps what it writes goes byte by byte. The last token, which may be a literal marker
+        // whose byte opens the next run, takes the checked path below.
+        if (pos >= 32 && count - pos >= 8 * n && n > 1) {
             for (; i + 1 < n; ++i) {
-                // Literal or copy is chosen by masks, not branches: the two come in no order a
-                // branch predictor could learn.
-                const unsigned t = tokens[i];
-                const unsigned literal = (t + 1u) >> 8;  // 1 for 0xff, else 0
-                const uintptr_t pick = uintptr_t{0} - literal;
-                const unsigned back = (32u - (t >> 3)) & (literal - 1u);
-                const unsigned len = (((t & 7u) + 1u) & (literal - 1u)) | literal;
+                const uint8_t t = tokens[i];
+                if (t == 0xFF) {
+                    out[pos++] = tokens[++i];  // the run holds the literal's byte
+                    continue;
+                }
+                const unsigned back = 32u - (t >> 3);
+                const unsigned len = (t & 7u) + 1u;
                 uint8_t* dst = out + pos;
-                const auto* src = reinterpret_cast<const uint8_t*>(
-                    (reinterpret_cast<uintptr_t>(tokens + i + 1) & pick) |
-                    (reinterpret_cast<uintptr_t>(dst - back) & ~pick));
-                i += literal;
-                if (back >= len || literal) {
+                const uint8_t* src = dst - back;
+                if (back >= len) {
                     uint64_t v;
                     std::memcpy(&v, src, 8);
                     std::memcpy(dst, &v, 8);
