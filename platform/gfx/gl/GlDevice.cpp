@@ -190,7 +190,7 @@ struct GlObjects {
   GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
-  GLuint flipFbo = 0, flipColour = 0;            // a frame turned top row first, for reading
+  std::vector<uint8_t> readRows;                 // a read-back frame, bottom row first
   GLint samples = 0;
   int depthBits = 24;
   // Cache of the vertex input last specified.
@@ -327,7 +327,7 @@ bool GlDevice::MakeFramebuffers(std::string* error) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   };
   if ((gl_->samples && !single(gl_->resolveFbo, gl_->resolveColour)) ||
-      !single(gl_->frontFbo, gl_->frontColour) || !single(gl_->flipFbo, gl_->flipColour)) {
+      !single(gl_->frontFbo, gl_->frontColour)) {
     if (error) *error = "the presentation buffers cannot be made";
     return false;
   }
@@ -340,12 +340,12 @@ bool GlDevice::MakeFramebuffers(std::string* error) {
 }
 
 void GlDevice::DeleteFramebuffers() {
-  GLuint fbos[] = {gl_->fbo, gl_->resolveFbo, gl_->frontFbo, gl_->flipFbo};
-  GLuint rbs[] = {gl_->colour, gl_->depth, gl_->resolveColour, gl_->frontColour, gl_->flipColour};
-  glDeleteFramebuffers(4, fbos);
-  glDeleteRenderbuffers(5, rbs);
-  gl_->fbo = gl_->resolveFbo = gl_->frontFbo = gl_->flipFbo = 0;
-  gl_->colour = gl_->depth = gl_->resolveColour = gl_->frontColour = gl_->flipColour = 0;
+  GLuint fbos[] = {gl_->fbo, gl_->resolveFbo, gl_->frontFbo};
+  GLuint rbs[] = {gl_->colour, gl_->depth, gl_->resolveColour, gl_->frontColour};
+  glDeleteFramebuffers(3, fbos);
+  glDeleteRenderbuffers(4, rbs);
+  gl_->fbo = gl_->resolveFbo = gl_->frontFbo = 0;
+  gl_->colour = gl_->depth = gl_->resolveColour = gl_->frontColour = 0;
 }
 
 // ---- state -----------------------------------------------------------------------------------------
@@ -1073,23 +1073,30 @@ void GlDevice::ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra) {
 }
 
 void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
-  const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
-  // GL keeps the bottom row first, surfaces the top row: a flipped copy on the GPU reads out in
-  // surface order, and a back buffer without alpha reads as opaque there too.
+  const UINT w = BackBufferWidth(), h = BackBufferHeight();
+  const size_t pitch = size_t(w) * 4;
+  // GL gives the bottom row first, surfaces are top row first: read into the device's own
+  // buffer, then turn the rows over on the way out (a flipped copy on the GPU would cost a
+  // program of its own in every new context). A back buffer without alpha reads as opaque.
+  gl_->readRows.resize(pitch * h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->flipFbo);
-  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  if (PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8) {
-    glBindFramebuffer(GL_FRAMEBUFFER, gl_->flipFbo);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    MarkDirty(kDirtyRender);  // the colour mask is the state's again at the next draw
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->flipFbo);
-  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
+  for (UINT y = 0; y < h; ++y) {
+    const uint8_t* src = &gl_->readRows[size_t(h - 1 - y) * pitch];
+    uint8_t* dst = bgra + size_t(y) * pitch;
+    if (!opaque) {
+      std::memcpy(dst, src, pitch);
+      continue;
+    }
+    for (size_t x = 0; x < pitch; x += 4) {
+      uint32_t p;
+      std::memcpy(&p, src + x, 4);
+      p |= 0xFF000000u;  // B, G, R, A in memory: alpha is the high byte
+      std::memcpy(dst + x, &p, 4);
+    }
+  }
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
