@@ -123,6 +123,7 @@ HRESULT CE1Peeps::Draw(CE1Environment& env) const
         D3DXMatrixMultiply(&env.m_worldView, &peep.world, &env.m_view);
         if (!env.IsSphereVisible(peep.mesh->m_sphereCentre, peep.mesh->m_sphereRadius))
             continue;
+        device->SetTransform(D3DTS_WORLD, &peep.world);
         result = peep.mesh->RenderWithColours(&env, 0.0f, kGuestBodyMaterial, kGuestTrimMaterial, nullptr, peep.world);
         if (FAILED(result))
             break;

@@ -165,7 +165,12 @@ TEST_F(Guests, ThePlacedFiguresAreDrawnWithTheGuestColoursFromTheResources)
     const auto& draws = device->Draws();
     EXPECT_EQ(draws.size(), 3u + 5u);
     int bodyDraws = 0;
-    for (const auto& d : draws) {
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const auto& d = draws[i];
+        // Each figure is drawn where it stands.
+        const D3DXMATRIX& placed = peeps.Instances()[i < 3 ? 0 : 1].world;
+        const D3DMATRIX& world = d.state.transforms[static_cast<size_t>(plat::gfx::TransformSlot(D3DTS_WORLD))];
+        EXPECT_EQ(std::memcmp(&world, &placed, sizeof(D3DMATRIX)), 0) << "draw " << i;
         const D3DMATERIAL8& m = d.state.material;
         const D3DMATERIAL8& body = env.m_materials[e1scene::kGuestBodyMaterial].material;
         if (std::memcmp(&m.Diffuse, &body.Diffuse, sizeof(m.Diffuse)) == 0)

@@ -9,6 +9,7 @@
 #include "edition1/E1Doc.h"
 #include "edition1/render/E1Environment.h"
 #include "edition1/render/E1GeometryBatch.h"
+#include "platform/gfx/DeviceState.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/park/TempFile.h"
 #include "tests/support/ParkWriter.h"
