@@ -186,7 +186,7 @@ public:
         for (int ride = 0; ride < 256; ++ride)
             if (v.m_selectedRides.Has(ride))
                 scene.selectedRides.set(static_cast<size_t>(ride));
-        v.m_rides[static_cast<size_t>(i)].ride->BuildTrackMesh(scene);
+        v.m_rides[static_cast<size_t>(i)].ride->BuildGeometry(scene);
     }
     void ApplyAltPaths(int i) override { v.m_rides[static_cast<size_t>(i)].ride->ApplyAltPaths(); }
     void PlaceTrains(int i) override {
@@ -375,13 +375,13 @@ public:
             drewRides = true;
         }
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
-        if (!v.m_hideTrack) {
-            for (CGeometryBatch* batch : e.ride->m_pieceBatches)
-                Draw(batch);
-            v.m_env.ResetRenderStateCache();
-        }
-        for (auto& train : e.ride->m_trains)
-            train->Render(e.distance);
+        RideDrawToggles& t = e.ride->m_drawToggles;
+        t.hideTrack = v.m_hideTrack;
+        t.hideTerrain = v.m_hideTerrain;
+        t.hidePathsAndTunnels = v.m_hidePathsAndTunnels;
+        t.hideSupports = v.m_hideSupports;
+        t.hideCars = theApp.m_hideCars;
+        e.ride->Render(e.distance);
     }
     void DrawTransparent() override {
         v.m_env.ResetRenderStateCache();

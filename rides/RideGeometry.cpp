@@ -105,6 +105,9 @@ void CRide::Render(float distance) {
 
   environment->ResetRenderStateCache();
   environment->ResetRenderStateCache();
+  // A car leaves its own world matrix on the device: the stations are drawn in the scene's.
+  device->SetTransform(D3DTS_WORLD, &environment->m_world);
+  D3DXMatrixMultiply(&environment->m_worldView, &environment->m_world, &environment->m_view);
   DrawBatch(m_pStationBatch);
 
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -299,7 +299,10 @@ TEST_F(StationTest, SecondGameHeightIsDoubled) {
 TEST_F(StationTest, InvertedRideWalkwaysCoverTheTileAndEveryTileGetsAGantry) {
   AddStation({4, 6, 2, 10}, 2, 1);
   CInvertedRide ride(nullptr, &record);
-  ride.m_bounds.Extend(D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+  // Preparing the ride for riding measures its track profile, which reaches y = 1.
+  ride.m_pHost = &host;
+  int counter = 0;
+  ride.BuildTrains(&record, nullptr, nullptr, counter);
   Build(ride, 3.0f);  // the inverted ride widens the walkways to 8 whatever it is given
   // The two walkway tops (drawn first in their group) meet in the middle of the tile.
   const auto walkways = WithState(Walkway(1));

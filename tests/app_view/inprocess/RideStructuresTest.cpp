@@ -1,0 +1,144 @@
+// The ride structures of the real park as the ride view builds and draws them: View Ride on both
+// coasters of bpb.sv6 with a recording device, then the scene's batches and one frame's draws.
+// Goldmine (the mine train) runs mostly underground; Danglefeet (the inverted coaster) hangs high
+// above its stations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/D3DView.h"
+#include "app/view/Commands.h"
+#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/RecordingDevice.h"
+#include "platform/gfx/ScriptedDirect3D.h"
+#include "render/GeometryBatch.h"
+#include "render/PrimitiveGroup.h"
+#include "rides/InvertedRide.h"
+#include "rides/MineTrainRide.h"
+#include "rides/Ride.h"
+#include "tests/app/AppFixture.h"
+
+namespace fs = std::filesystem;
+using plat::gfx::RecordingDevice;
+using plat::gfx::ScriptedDirect3D;
+
+namespace {
+
+class RideStructuresTest : public AppFixture {
+protected:
+    std::string Park() { return std::string(QV_PARKS_DIR) + "/bpb.sv6"; }
+    CD3DView* View() {
+        CFrameWnd* frame = AfxGetMainFrame();
+        return frame ? dynamic_cast<CD3DView*>(frame->GetActiveView()) : nullptr;
+    }
+    // Rides both coasters of the park on a recording device.
+    CD3DView* RideBoth() {
+        plat::SetDirect3DFactory([] { return static_cast<IDirect3D8*>(ScriptedDirect3D::Create()); });
+        if (!Start({Park()}))
+            return nullptr;
+        CD3DView* v = View();
+        if (!v)
+            return nullptr;
+        for (int i = 0; i < v->m_rideList.GetCount(); ++i)
+            v->m_rideList.SetSel(i, TRUE);
+        v->OnViewRide();
+        return v->m_active3D ? v : nullptr;
+    }
+    template <class T>
+    CRide* RideOf(CD3DView* v) {
+        for (ViewRideEntry& e : v->m_rides)
+            if (IsRideKind<T>(e.ride))
+                return e.ride;
+        return nullptr;
+    }
+    static std::size_t Triangles(const CGeometryBatch* batch) {
+        std::size_t n = 0;
+        if (batch)
+            for (const auto& g : batch->m_groups)
+                n += g->m_primitiveCount;
+        return n;
+    }
+    static std::size_t IndexedGroups(const CGeometryBatch* batch) {
+        std::size_t n = 0;
+        if (batch)
+            for (const auto& g : batch->m_groups)
+                n += dynamic_cast<const CIndexedPrimitiveGroup*>(g.get()) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsAndGantries) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->m_rides.size(), 2u);
+    CRide* mine = RideOf<CMineTrainRide>(v);
+    CRide* inverted = RideOf<CInvertedRide>(v);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(inverted, nullptr);
+
+    // Most of Goldmine runs underground: its tunnels batch holds walls.
+    ASSERT_NE(mine->m_pTunnelBatch, nullptr);
+    EXPECT_TRUE(mine->m_pTunnelBatch->IsFinished());
+    EXPECT_GT(Triangles(mine->m_pTunnelBatch), 100u);
+
+    // Both rides have their platforms; only the inverted coaster's stand under gantries.
+    for (CRide* ride : {mine, inverted}) {
+        SCOPED_TRACE(ride->GetClassName());
+        ASSERT_NE(ride->m_pStationBatch, nullptr);
+        EXPECT_GE(ride->m_pStationBatch->m_groups.size(), 5u);
+        EXPECT_FALSE(ride->m_pieceBatches.empty());
+    }
+    EXPECT_EQ(IndexedGroups(mine->m_pStationBatch), 0u);
+    EXPECT_GT(IndexedGroups(inverted->m_pStationBatch), 0u) << "a gantry over every station tile";
+}
+
+TEST_F(RideStructuresTest, StationsAreDrawnInTheScenesWorld) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr);
+    auto* device = dynamic_cast<RecordingDevice*>(v->m_env.m_device);
+    ASSERT_NE(device, nullptr);
+    const int world = plat::gfx::TransformSlot(D3DTS_WORLD);
+    ASSERT_GE(world, 0);
+    v->RunCommand(viewcmd::kPlay);
+    // Each ride in turn carries the camera, which starts in its station; the ride's cars are drawn
+    // before its station.
+    for (std::size_t turn = 0; turn < v->m_rides.size(); ++turn) {
+        if (turn > 0)
+            v->RunCommand(viewcmd::kNextRide);
+        CRide* ride = v->m_pCurrentRide;
+        ASSERT_NE(ride, nullptr);
+        SCOPED_TRACE(ride->GetClassName());
+        v->m_frameTime = 1.0f / 60.0f;
+        v->RenderFrame();
+        const std::size_t before = device->Draws().size();
+        v->m_frameTime = 1.0f / 60.0f;
+        v->RenderFrame();
+        const IDirect3DVertexBuffer8* stations = ride->m_pStationBatch->m_vertexBuffer;
+        const IDirect3DVertexBuffer8* tunnels = ride->m_pTunnelBatch->m_vertexBuffer;
+        int stationDraws = 0, tunnelDraws = 0;
+        for (std::size_t i = before; i < device->Draws().size(); ++i) {
+            const auto& draw = device->Draws()[i];
+            if (tunnels && draw.state.stream == tunnels)
+                ++tunnelDraws;
+            if (draw.state.stream != stations)
+                continue;
+            ++stationDraws;
+            const D3DMATRIX& m = draw.state.transforms[static_cast<std::size_t>(world)];
+            EXPECT_EQ(std::memcmp(&m, &v->m_env.m_world, sizeof m), 0) << "a station drawn in a car's world";
+        }
+        EXPECT_GT(stationDraws, 0) << "the frame draws the ride's stations";
+        if (IsRideKind<CMineTrainRide>(ride)) {
+            EXPECT_GT(tunnelDraws, 0) << "the frame draws the mine train's tunnels";
+        }
+    }
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_EQ(v->m_active3D, 0);
+}
+
+}  // namespace
