@@ -901,13 +901,11 @@ void CD3DView::ReleaseDeviceObjects() {
     if (!m_env.m_device)
         return;
     m_sceneBuilt = 0;
-    // The environment owns the rides' track batches and deletes them with the device.
+    // The rides let go of what they built on this device (the environment deletes their batches
+    // with it); the next scene build makes it all again.
     for (ViewRideEntry& e : m_rides)
-        if (e.ride) {
-            e.ride->m_pieceBatches.clear();
-            e.ride->m_pTunnelBatch = nullptr;
-            e.ride->m_pStationBatch = nullptr;
-        }
+        if (e.ride)
+            e.ride->ReleaseGeometry();
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
     m_env.Destroy();

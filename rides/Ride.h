@@ -14,6 +14,7 @@
 
 class CD3DView;
 class CGeometryBatch;
+class CSceneryMesh;
 class CPointList;
 class CRideRecord;
 class CSupport;
@@ -29,6 +30,16 @@ struct TrackSegment;
 // Deletes a train where its class is complete (rides/RideTrains.cpp).
 struct TrainDeleter {
   void operator()(CTrain* train) const;
+};
+
+// One station building: its model (owned) and where it stands.
+struct MeshPlacement {
+  MeshPlacement();
+  MeshPlacement(MeshPlacement&&) noexcept;
+  MeshPlacement& operator=(MeshPlacement&&) noexcept;
+  ~MeshPlacement();
+  std::unique_ptr<CSceneryMesh> mesh;
+  D3DXMATRIX world;
 };
 
 // The view settings that decide what a ride draws: keys T, 0, 9 and 5 and the Hide Cars option.
@@ -163,11 +174,21 @@ class CRide {
   // `axis` and +/- half of the frame's z, each with its outward unit normal.
   static void AddStationStrip(SceneVertex*& write, const D3DXMATRIX& matrix, const D3DXVECTOR3& axis,
                               const D3DXVECTOR3& point, const D3DXVECTOR3& offset, CPointList& points);
+  // The entrance or exit building on tile (x, y), when the tile holds a station entrance element:
+  // "stationentry.x" for an entrance, "stationexit.x" for an exit, turned to the element's
+  // direction at its floor height, appended to `buildings`. Nothing for a tile outside the map,
+  // without such an element, or whose model cannot be loaded.
+  void PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, int y);
+  // Lets go of the station buildings' models.
+  void ReleaseStationBuildings();
 
   std::vector<CrossSection> m_sections;
   // One batch per piece in circuit order, owned by the environment.
   std::vector<CGeometryBatch*> m_pieceBatches;
   CSupport* m_pSupports = nullptr;
+  // The station buildings, drawn every frame with the stations.
+  std::vector<MeshPlacement> m_entranceBuildings;
+  std::vector<MeshPlacement> m_exitBuildings;
 
   CRide* m_pNextRide = nullptr;
   int m_currentTrain = 0;

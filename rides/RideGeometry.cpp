@@ -6,6 +6,7 @@
 #include "platform/gfx/D3D8.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "rides/Ride.h"
 #include "rides/TrackMesh.h"
 #include "rides/Train.h"
@@ -43,12 +44,32 @@ void DrawBatch(CGeometryBatch* batch) {
 }  // namespace
 
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
-  BuildStations(3.0f);
   m_pGeometryScene = &scene;
+  BuildStations(3.0f);
   BuildTrackMesh(scene);
   m_pGeometryScene = nullptr;
   return 1;
 }
+
+namespace {
+
+// The station buildings in their own world matrices, each with the view's building colours (body
+// 77, trim 78) when its bounding sphere may be seen.
+constexpr int kBuildingBody = 77;
+constexpr int kBuildingTrim = 78;
+
+void DrawBuildings(CD3DEnvironment& environment, IDirect3DDevice8* device,
+                   const std::vector<MeshPlacement>& buildings) {
+  for (const MeshPlacement& b : buildings) {
+    if (!b.mesh) continue;
+    device->SetTransform(D3DTS_WORLD, &b.world);
+    D3DXMatrixMultiply(&environment.m_worldView, &b.world, &environment.m_view);
+    if (environment.IsSphereVisible(b.mesh->m_sphereCentre, b.mesh->m_sphereRadius))
+      b.mesh->RenderWithColours(&environment, 0.0f, kBuildingBody, kBuildingTrim, nullptr, b.world);
+  }
+}
+
+}  // namespace
 
 void CRide::Render(float distance) {
   CD3DEnvironment* environment = Host().Environment();
@@ -104,8 +125,11 @@ void CRide::Render(float distance) {
   }
 
   environment->ResetRenderStateCache();
+  DrawBuildings(*environment, device, m_entranceBuildings);
+  DrawBuildings(*environment, device, m_exitBuildings);
   environment->ResetRenderStateCache();
-  // A car leaves its own world matrix on the device: the stations are drawn in the scene's.
+  // A car or a building leaves its own world matrix on the device: the stations are drawn in the
+  // scene's.
   device->SetTransform(D3DTS_WORLD, &environment->m_world);
   D3DXMatrixMultiply(&environment->m_worldView, &environment->m_world, &environment->m_view);
   DrawBatch(m_pStationBatch);
@@ -118,6 +142,7 @@ void CRide::ReleaseGeometry() {
   m_trains.clear();
   for (CrossSection& section : m_sections) section.Release();
   m_sections.clear();
+  ReleaseStationBuildings();
   ReleasePaths();
   // The batches themselves belong to the environment, which deletes them.
   if (m_pTunnelBatch) m_pTunnelBatch->FreePools();

@@ -14,6 +14,7 @@
 #include "platform/gfx/RecordingDevice.h"
 #include "platform/gfx/ScriptedDirect3D.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
 #include "rides/InvertedRide.h"
 #include "rides/MineTrainRide.h"
@@ -94,6 +95,42 @@ TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsAnd
     }
     EXPECT_EQ(IndexedGroups(mine->m_pStationBatch), 0u);
     EXPECT_GT(IndexedGroups(inverted->m_pStationBatch), 0u) << "a gantry over every station tile";
+
+    // Every station of both rides has its entrance and its exit building, each model loaded on the
+    // device and standing on its tile.
+    for (CRide* ride : {mine, inverted}) {
+        SCOPED_TRACE(ride->GetClassName());
+        EXPECT_FALSE(ride->m_entranceBuildings.empty());
+        EXPECT_FALSE(ride->m_exitBuildings.empty());
+        for (const auto* buildings : {&ride->m_entranceBuildings, &ride->m_exitBuildings})
+            for (const MeshPlacement& b : *buildings) {
+                ASSERT_NE(b.mesh, nullptr);
+                EXPECT_NE(b.mesh->m_pLocalMesh, nullptr);
+                EXPECT_EQ(static_cast<int>(b.world._41) % 16, 8) << "at the middle of its tile";
+                EXPECT_EQ(static_cast<int>(b.world._43) % 16, 8);
+            }
+        ASSERT_FALSE(ride->m_entranceBuildings.empty() || ride->m_exitBuildings.empty());
+        EXPECT_NE(ride->m_entranceBuildings.front().mesh->m_pSysMemMesh->GetNumVertices(),
+                  ride->m_exitBuildings.front().mesh->m_pSysMemMesh->GetNumVertices())
+            << "the entrance and the exit are different models";
+    }
+
+    // A new device builds the same scene again, not a second copy of it.
+    const std::size_t entrances = mine->m_entranceBuildings.size(), exits = inverted->m_exitBuildings.size();
+    const std::size_t tunnelTriangles = Triangles(mine->m_pTunnelBatch);
+    v->ReleaseDeviceObjects();
+    EXPECT_TRUE(mine->m_entranceBuildings.empty());
+    EXPECT_EQ(mine->m_pTunnelBatch, nullptr);
+    v->OnSize(0, 640, 480);
+    ASSERT_EQ(v->m_sceneBuilt, 1);
+    EXPECT_EQ(mine->m_entranceBuildings.size(), entrances);
+    EXPECT_EQ(inverted->m_exitBuildings.size(), exits);
+    EXPECT_EQ(Triangles(mine->m_pTunnelBatch), tunnelTriangles);
+    EXPECT_FALSE(mine->m_trains.empty());
+    v->m_frameTime = 1.0f / 60.0f;
+    v->RenderFrame();
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_EQ(v->m_active3D, 0);
 }
 
 TEST_F(RideStructuresTest, StationsAreDrawnInTheScenesWorld) {
