@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/D3DView.h"
+#include "app/core/MovakApp.h"
 #include "app/view/Commands.h"
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/RecordingDevice.h"
@@ -19,6 +20,7 @@
 #include "rides/InvertedRide.h"
 #include "rides/MineTrainRide.h"
 #include "rides/Ride.h"
+#include "rides/Vehicle.h"
 #include "tests/app/AppFixture.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +178,82 @@ TEST_F(RideStructuresTest, StationsAreDrawnInTheScenesWorld) {
     }
     v->RunCommand(viewcmd::kCloseView);
     EXPECT_EQ(v->m_active3D, 0);
+}
+
+// The view's toggles reach the ride it draws: T hides the track pieces, 9 the tunnels, the Hide
+// Cars option the trains; the stations always show.
+TEST_F(RideStructuresTest, TheViewsTogglesHideWhatTheyNameOfTheRide) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr);
+    auto* device = dynamic_cast<RecordingDevice*>(v->m_env.m_device);
+    ASSERT_NE(device, nullptr);
+    // Goldmine carries the camera: its station, tunnels and cars are in view.
+    while (!IsRideKind<CMineTrainRide>(v->m_pCurrentRide))
+        v->RunCommand(viewcmd::kNextRide);
+    CRide* ride = v->m_pCurrentRide;
+    CMeshObject* car = v->m_pCurrentEntry->vehicle->GetCarMesh(0);
+    ASSERT_NE(car, nullptr);
+    IDirect3DVertexBuffer8* carVertices = nullptr;
+    ASSERT_EQ(car->m_pLocalMesh->GetVertexBuffer(&carVertices), D3D_OK);
+    carVertices->Release();  // compared by address only
+
+    struct Seen {
+        int track = 0, tunnels = 0, stations = 0, cars = 0;
+    };
+    auto frame = [&] {
+        const std::size_t before = device->Draws().size();
+        v->RenderFrame();
+        Seen seen;
+        for (std::size_t i = before; i < device->Draws().size(); ++i) {
+            const IDirect3DVertexBuffer8* vb = device->Draws()[i].state.stream;
+            seen.tunnels += vb == ride->m_pTunnelBatch->m_vertexBuffer;
+            seen.stations += vb == ride->m_pStationBatch->m_vertexBuffer;
+            seen.cars += vb == carVertices;
+            for (const CGeometryBatch* piece : ride->m_pieceBatches)
+                seen.track += piece->m_vertexBuffer && vb == piece->m_vertexBuffer;
+        }
+        return seen;
+    };
+    const Seen all = frame();
+    EXPECT_GT(all.track, 0);
+    EXPECT_GT(all.tunnels, 0);
+    EXPECT_GT(all.stations, 0);
+    EXPECT_GT(all.cars, 0);
+
+    struct Case {
+        const char* what;
+        unsigned command;  // 0: the Hide Cars option
+        bool track, tunnels, cars;
+    };
+    const Case cases[] = {
+        {"T", viewcmd::kToggleTrack, false, true, true},
+        {"9", viewcmd::kTogglePathsAndTunnels, true, false, true},
+        {"5", viewcmd::kToggleSupports, true, true, true},
+        {"0", viewcmd::kToggleTerrain, true, true, true},
+        {"Hide Cars", 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.command)
+            v->RunCommand(c.command);
+        else
+            theApp.m_hideCars = 1;
+        const Seen seen = frame();
+        EXPECT_EQ(seen.track > 0, c.track);
+        EXPECT_EQ(seen.tunnels > 0, c.tunnels);
+        EXPECT_EQ(seen.cars > 0, c.cars);
+        EXPECT_GT(seen.stations, 0) << "the stations always show";
+        if (c.command)
+            v->RunCommand(c.command);  // back on
+        else
+            theApp.m_hideCars = 0;
+        const Seen again = frame();
+        EXPECT_GT(again.track, 0);
+        EXPECT_GT(again.cars, 0);
+    }
+    v->RunCommand(viewcmd::kCloseView);
 }
 
 }  // namespace
