@@ -42,6 +42,13 @@ struct MeshPlacement {
   D3DXMATRIX world;
 };
 
+// How long the parts of a ride's last geometry build took, in seconds (for the inspection tools).
+struct GeometryBuildTimes {
+  double stations = 0.0;
+  double supports = 0.0;
+  double track = 0.0;  // the track mesh with its columns and tunnels
+};
+
 // The view settings that decide what a ride draws: keys T, 0, 9 and 5 and the Hide Cars option.
 // The view copies its settings here before it draws the ride.
 struct RideDrawToggles {
@@ -155,6 +162,7 @@ class CRide {
   // meshes; harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
+  GeometryBuildTimes m_buildTimes;
   // The scene BuildGeometry is building, for the tunnels; null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
 

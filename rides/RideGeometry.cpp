@@ -1,6 +1,7 @@
 // The ride's static geometry as a whole: its build (stations, then the track mesh that ends with
 // the tunnels), its drawing every frame under the view's toggles, and its release.
 
+#include <chrono>
 #include <cstddef>
 
 #include "platform/gfx/D3D8.h"
@@ -44,9 +45,17 @@ void DrawBatch(CGeometryBatch* batch) {
 }  // namespace
 
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+  };
   m_pGeometryScene = &scene;
+  Clock::time_point start = Clock::now();
   BuildStations(3.0f);
+  m_buildTimes.stations = seconds(start);
+  start = Clock::now();
   BuildTrackMesh(scene);
+  m_buildTimes.track = seconds(start);
   m_pGeometryScene = nullptr;
   return 1;
 }
