@@ -12,6 +12,8 @@
 #include "rides/TrackMesh.h"
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
+#include "scene/StationSupports.h"
+#include "scene/Support.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ int CRide::BuildGeometry(const TrackMeshScene& scene) {
   Clock::time_point start = Clock::now();
   BuildStations(3.0f);
   m_buildTimes.stations = seconds(start);
+  start = Clock::now();
+  if (m_pSupports) m_pSupports->Build(SupportContextOf(scene), this);
+  m_buildTimes.supports = seconds(start);
   start = Clock::now();
   BuildTrackMesh(scene);
   m_buildTimes.track = seconds(start);
@@ -143,6 +148,8 @@ void CRide::Render(float distance) {
   D3DXMatrixMultiply(&environment->m_worldView, &environment->m_world, &environment->m_view);
   DrawBatch(m_pStationBatch);
 
+  if (m_pSupports && !t.hideSupports) m_pSupports->Render(distance);
+
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
@@ -161,5 +168,10 @@ void CRide::ReleaseGeometry() {
   // The piece batches go with the environment's batches right after this: a frame drawn before
   // the next build must not reach them.
   m_pieceBatches.clear();
+  if (m_pSupports) m_pSupports->Release();
   if (m_pVehicle) m_pVehicle->ReleaseMeshes();
+  // Released station supports have lost their block child; the next station build makes them
+  // anew rather than adding blocks through a structure that can no longer emit any.
+  if (m_pStationSupports) m_pStationSupports->Release();
+  m_pStationSupports.reset();
 }

@@ -24,6 +24,7 @@
 #include "rides/StationTables.h"
 #include "rides/TrackMesh.h"
 #include "rides/TrainHost.h"
+#include "scene/StationSupports.h"
 
 namespace {
 
@@ -137,7 +138,12 @@ void CRide::PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, 
     default: return;  // the park's own entrance
   }
 
-  // Station supports under the buildings join here once the support sets exist.
+  // The blocks under the buildings: one structure for all of the ride's entrances and exits, so
+  // that a face both would emit at one place is drawn once.
+  if (!m_pStationSupports && m_pGeometryScene) {
+    m_pStationSupports = std::make_unique<CStationSupports>();
+    m_pStationSupports->Build(SupportContextOf(*m_pGeometryScene), nullptr);
+  }
 
   auto mesh = std::make_unique<CSceneryMesh>();
   if (FAILED(mesh->Create(environment, model))) return;
@@ -149,6 +155,7 @@ void CRide::PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, 
   placement.world._43 = 16.0f * static_cast<float>(y) + 8.0f;
   placement.mesh = std::move(mesh);
   buildings.push_back(std::move(placement));
+  if (m_pStationSupports) m_pStationSupports->AddEntranceSupport(&x, &y, e);
 }
 
 void CRide::ReleaseStationBuildings() {
@@ -297,5 +304,6 @@ void CRide::BuildStations(float walkwayWidth) {
     }
   }
 
+  if (m_pStationSupports) m_pStationSupports->Finish();
   batch.Commit("Stations", false);
 }

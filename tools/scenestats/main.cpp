@@ -1,7 +1,8 @@
 // scenestats PARK [SLOT...]: builds the scene that View Ride builds for the rides of the given ride
 // askedSlots (every ride with a circuit when none is named), through the ride view itself on the
 // off-screen window platform with a headless GL device, and prints what the scene holds: per ride
-// its track, tunnel and station batches, its buildings and how long its stations and track took,
+// its track, tunnel and station batches, its support faces and columns, its buildings and how long
+// its stations, supports and track took,
 // then the scene's own batches, one line each ("batch NAME groups G triangles T"), and the time the
 // whole build took (device creation included). Settings are read from and written to a folder of
 // its own, never the user's.
@@ -30,6 +31,9 @@
 #include "render/PrimitiveGroup.h"
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
+#include "scene/StationSupports.h"
+#include "scene/SupportColumn.h"
+#include "scene/SupportSet.h"
 
 namespace fs = std::filesystem;
 
@@ -168,8 +172,20 @@ int main(int argc, char** argv) {
                     PrintBatch("  ", "Track", track);
                     PrintBatch("  ", "Tunnels", tunnels);
                     PrintBatch("  ", "Stations", stations);
+                    // Faces the ride's own support set emitted into the transparent batch (the
+                    // mine train's trestles), the columns its column shape drew into the track
+                    // pieces (the inverted coaster's), and its station buildings with the blocks
+                    // under them.
+                    const auto* set = dynamic_cast<const CSupportSet*>(ride.m_pSupports.get());
+                    const auto* columns = dynamic_cast<const CSupportColumn*>(ride.m_pSupports.get());
+                    const CStationSupports* blocks = ride.m_pStationSupports.get();
+                    std::printf("  support-quads %zu\n", set ? set->QuadCount() : size_t(0));
+                    std::printf("  columns %zu\n", columns ? columns->m_columnCount : size_t(0));
                     std::printf("  buildings %zu\n", ride.m_entranceBuildings.size() + ride.m_exitBuildings.size());
-                    std::printf("  time stations %.2f ms track %.2f ms\n", Ms(ride.m_buildTimes.stations),
+                    std::printf("  building-support-quads %zu\n",
+                                blocks && blocks->m_blocks ? blocks->m_blocks->QuadCount() : size_t(0));
+                    std::printf("  time stations %.2f ms supports %.2f ms track %.2f ms\n",
+                                Ms(ride.m_buildTimes.stations), Ms(ride.m_buildTimes.supports),
                                 Ms(ride.m_buildTimes.track));
                 }
                 const D3DDeviceSetup& s = view->m_setup;
