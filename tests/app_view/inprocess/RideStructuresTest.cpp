@@ -14,6 +14,7 @@
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "platform/gfx/ScriptedDirect3D.h"
+#include "render/AlphaBatch.h"
 #include "render/GeometryBatch.h"
 #include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
@@ -21,6 +22,9 @@
 #include "rides/MineTrainRide.h"
 #include "rides/Ride.h"
 #include "rides/Vehicle.h"
+#include "scene/StationSupports.h"
+#include "scene/SupportColumn.h"
+#include "scene/SupportSet.h"
 #include "tests/app/AppFixture.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsAndGantries) {
+TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsGantriesAndSupports) {
     if (!fs::exists(Park()))
         GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
     CD3DView* v = RideBoth();
@@ -117,6 +121,21 @@ TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsAnd
             << "the entrance and the exit are different models";
     }
 
+    // The supports: the mine train's trestles are faces of the transparent batch, the inverted
+    // coaster's columns stand in its track pieces; both rides have the blocks for their buildings.
+    const auto* trestles = dynamic_cast<const CSupportSet*>(mine->m_pSupports.get());
+    ASSERT_NE(trestles, nullptr);
+    EXPECT_GT(trestles->QuadCount(), 0u);
+    const auto* columns = dynamic_cast<const CSupportColumn*>(inverted->m_pSupports.get());
+    ASSERT_NE(columns, nullptr);
+    EXPECT_GT(columns->m_columnCount, 0u);
+    EXPECT_NE(mine->m_pStationSupports, nullptr);
+    EXPECT_NE(inverted->m_pStationSupports, nullptr);
+    const std::size_t quads = trestles->QuadCount(), columnCount = columns->m_columnCount;
+    ASSERT_NE(v->m_setup.alphaMesh, nullptr);
+    const std::size_t alphaGroups = v->m_setup.alphaMesh->m_groups.size();
+    EXPECT_GE(alphaGroups, quads) << "the trestle faces are drawn in the transparent batch";
+
     // A new device builds the same scene again, not a second copy of it.
     const std::size_t entrances = mine->m_entranceBuildings.size(), exits = inverted->m_exitBuildings.size();
     const std::size_t tunnelTriangles = Triangles(mine->m_pTunnelBatch);
@@ -128,6 +147,10 @@ TEST_F(RideStructuresTest, TheSceneBuildGivesBothCoastersTheirTunnelsStationsAnd
     EXPECT_EQ(mine->m_entranceBuildings.size(), entrances);
     EXPECT_EQ(inverted->m_exitBuildings.size(), exits);
     EXPECT_EQ(Triangles(mine->m_pTunnelBatch), tunnelTriangles);
+    EXPECT_EQ(trestles->QuadCount(), quads);
+    EXPECT_EQ(columns->m_columnCount, columnCount);
+    ASSERT_NE(v->m_setup.alphaMesh, nullptr);
+    EXPECT_EQ(v->m_setup.alphaMesh->m_groups.size(), alphaGroups) << "the trestles are drawn again";
     EXPECT_FALSE(mine->m_trains.empty());
     v->m_frameTime = 1.0f / 60.0f;
     v->RenderFrame();
