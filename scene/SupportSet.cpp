@@ -85,6 +85,12 @@ CSupportSet::CellKey CSupportSet::KeyOf(const D3DXVECTOR3& p, int texture) {
 
 void CSupportSet::Build(const SupportContext& owner, const SupportedRide* ride) {
   Release();
+  // The faces of an earlier build went into that scene's transparent batch; remembering them
+  // would refuse every face of the new scene's supports.
+  m_quads.clear();
+  m_cells.clear();
+  m_rejected = 0;
+  m_points.RemoveAll();
   CSupport::Build(owner, ride);
 }
 
