@@ -147,7 +147,8 @@ class CRide : public SupportedRide {
   // them anew); harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
-  // The scene BuildGeometry is building, for the tunnels; null outside it.
+  // The scene BuildGeometry is building, for the stations (and their supports) and the tunnels;
+  // null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
 
   // Stations --------------------------------------------------------------------------------

@@ -45,8 +45,9 @@ void DrawBatch(CGeometryBatch* batch) {
 }  // namespace
 
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
-  BuildStations(3.0f);
+  // The station build reads the scene too: it creates the station supports on first use.
   m_pGeometryScene = &scene;
+  BuildStations(3.0f);
   if (m_pSupports) m_pSupports->Build(SupportContextOf(scene), this);
   BuildTrackMesh(scene);
   m_pGeometryScene = nullptr;
