@@ -166,7 +166,8 @@ class CRide : public SupportedRide {
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
   GeometryBuildTimes m_buildTimes;
-  // The scene BuildGeometry is building, for the tunnels; null outside it.
+  // The scene BuildGeometry is building, for the stations (and their supports) and the tunnels;
+  // null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
 
   // Stations --------------------------------------------------------------------------------

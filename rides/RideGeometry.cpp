@@ -51,6 +51,7 @@ int CRide::BuildGeometry(const TrackMeshScene& scene) {
   auto seconds = [](Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
   };
+  // The station build reads the scene too: it creates the station supports on first use.
   m_pGeometryScene = &scene;
   Clock::time_point start = Clock::now();
   BuildStations(3.0f);
