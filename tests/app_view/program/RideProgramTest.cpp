@@ -198,15 +198,18 @@ TEST_F(RideProgram, OneScreenshotPerPressWhileTheTrainsStand) {
 
 TEST_F(RideProgram, DialogCommandsAreIgnoredWhileRidingAndARecentParkEndsRiding) {
     // The park is the first recent file once opened; opening it again while riding ends riding
-    // first and shows the form with the park's rides.
+    // first and shows the form with the park's rides. The Display Options command that was refused
+    // while riding then opens its dialog.
     const ProgramRun run = RunProgram(m_root, m_park,
                                       "select Danglefeet - Inverted Roller Coaster\nclick 1000\nkey P\nframes 20\n"
                                       "command 149\ncommand 57664\ncommand 57616\nexpect-visible 1001\n"
-                                      "select Danglefeet - Inverted Roller Coaster\nquit\n");
-    EXPECT_EQ(run.status, 1) << run.log;  // the two dialog commands found no enabled handler
+                                      "select Danglefeet - Inverted Roller Coaster\ncommand 149\nexpect-visible 1087\n"
+                                      "click 2\nexpect-visible 1001\nquit\n");
+    EXPECT_EQ(run.status, 1) << run.log;  // the two dialog commands were disabled while riding
     EXPECT_EQ(Reports(run.log),
-              (std::vector<std::string>{"ok", "ok", "ok", "ok", "FAIL line 5: command 149 found no enabled handler",
-                                        "FAIL line 6: command 57664 found no enabled handler", "ok", "ok", "ok", "ok"}))
+              (std::vector<std::string>{"ok", "ok", "ok", "ok", "FAIL line 5: command 149 is disabled",
+                                        "FAIL line 6: command 57664 is disabled", "ok", "ok", "ok", "ok", "ok", "ok",
+                                        "ok", "ok"}))
         << run.log;
 }
 
