@@ -27,7 +27,9 @@ public:
             return "no ride view";
         for (int i = 0; i < v->m_rideList.GetCount(); ++i)
             if (v->m_rideList.GetText(i) == text) {
+                // As a person's click with Ctrl held: the item joins the selection and gets the caret.
                 v->m_rideList.SetSel(i, TRUE);
+                v->m_rideList.SetCurSel(i);
                 return "";
             }
         return "no ride list item " + text;
@@ -91,13 +93,11 @@ public:
         v->RenderFrame();
         return "";
     }
-    void AnswerNextMessageBox(int answer) override {
+    std::string AnswerNextMessageBox(int answer) override {
         std::string text, why;
         if (plat::mfc::AnswerShownMessageBox(answer, text, why)) {
             std::cerr << "message box: " << text << "\n";
-            if (!why.empty())
-                std::cerr << why << "\n";
-            return;
+            return why;
         }
         auto previous = std::make_shared<plat::mfc::MessageBoxService>();
         *previous = plat::mfc::SetMessageBoxService([answer, previous](const std::string& shown, unsigned) {
@@ -105,6 +105,7 @@ public:
             plat::mfc::SetMessageBoxService(*previous);
             return answer;
         });
+        return "";
     }
     bool ControlVisible(unsigned id) override {
         CWnd* control = Control(id);

@@ -168,11 +168,11 @@ bool TestScriptRunner::Pass(TestScriptHost& host, std::ostream& log) {
             std::this_thread::sleep_for(std::chrono::milliseconds(n));
     } else if (verb == "msgbox") {
         if (arg == "ok")
-            host.AnswerNextMessageBox(1);
+            why = host.AnswerNextMessageBox(1);
         else if (arg == "yes")
-            host.AnswerNextMessageBox(6);
+            why = host.AnswerNextMessageBox(6);
         else if (arg == "no")
-            host.AnswerNextMessageBox(7);
+            why = host.AnswerNextMessageBox(7);
         else
             why = "msgbox needs ok, yes or no";
     } else if (verb == "expect-file") {

@@ -20,8 +20,8 @@ public:
     virtual std::string Key(const std::string& name, bool down) = 0;
     virtual std::string Command(unsigned id) = 0;
     virtual std::string RenderFrame() = 0;
-    // The answer of the next message box: IDOK 1, IDYES 6, IDNO 7.
-    virtual void AnswerNextMessageBox(int answer) = 0;
+    // Answers the message box shown now, or else the next one, with IDOK 1, IDYES 6 or IDNO 7.
+    virtual std::string AnswerNextMessageBox(int answer) = 0;
     virtual bool ControlVisible(unsigned controlId) = 0;
     virtual std::string Check(unsigned controlId, bool on) = 0;
     // Chooses the combo box item of that text.

@@ -32,7 +32,10 @@ public:
         ++frames;
         return "";
     }
-    void AnswerNextMessageBox(int answer) override { calls.push_back("msgbox " + std::to_string(answer)); }
+    std::string AnswerNextMessageBox(int answer) override {
+        calls.push_back("msgbox " + std::to_string(answer));
+        return "";
+    }
     bool ControlVisible(unsigned id) override { return id == 1001; }
     std::string Check(unsigned id, bool on) override {
         calls.push_back("check " + std::to_string(id) + (on ? " on" : " off"));

@@ -128,8 +128,12 @@ bool AnswerShownMessageBox(int answer, std::string& text, std::string& why) {
         wanted = QMessageBox::No;
     QAbstractButton* button = box->button(wanted);
     if (!button) {
-        why = "the message box has no such button: " + text;
-        return true;
+        why = "the message box \"" + text + "\" has no " + (answer == IDYES ? "Yes" : answer == IDNO ? "No" : "OK") +
+              " button";
+        // Its own way out, so that a wrong answer does not leave the program waiting on it.
+        button = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+        if (!button)
+            return true;
     }
     button->click();
     return true;

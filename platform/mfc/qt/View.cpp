@@ -280,7 +280,11 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 }
 
 CDialog* CDialog::TopModal() {
-    return ModalDialogs().empty() ? nullptr : ModalDialogs().back();
+    // A dialog that has ended is hidden at once, while its loop may still be on its way out.
+    for (auto it = ModalDialogs().rbegin(); it != ModalDialogs().rend(); ++it)
+        if ((*it)->IsWindowVisible())
+            return *it;
+    return nullptr;
 }
 
 void CDialog::OnOK() {

@@ -97,7 +97,7 @@ public:
 
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
 
-    // The dialog whose modal loop runs innermost, or null when none runs.
+    // The shown dialog whose modal loop runs innermost, or null when none runs.
     static CDialog* TopModal();
 
 protected:

@@ -246,3 +246,98 @@ TEST(RideProgramDemo, RidesBothCoastersOfTheDemoPark) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+namespace {
+
+std::string Settings(const fs::path& root) { return ReadFile(root / "config" / "Quorvane" / "Quorvane.conf"); }
+
+// The value of key in section of the settings file, or "<absent>".
+std::string Setting(const fs::path& root, const std::string& section, const std::string& key) {
+    std::istringstream in(Settings(root));
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (current == section && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "<absent>";
+}
+
+}  // namespace
+
+// Each dialog by its menu command, as a person changes one value of each kind and presses OK.
+TEST_F(RideProgram, EachOptionsDialogWritesWhatItsOkConfirms) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::array<const char*, 3>> expected;  // section, key, value
+    };
+    const Case cases[] = {
+        {"display",
+         "command 149\nexpect-visible 1087\ncheck 1015 on\ncheck 1017 on\nchoose 1088 24bpp 800x600\n"
+         "expect-text 1088 24bpp 800x600\nclick 1\nexpect-visible 1001\nquit\n",
+         {{"Options", "OneCarVisible", "1"},
+          {"Options", "HideCars", "1"},
+          {"Options", "DisplayMode", "hex:20030000580200003c00000016000000"}}},
+        {"sound",
+         "command 150\nslide 1021 -400\ncheck 1022 on\ncheck 1026 off\nclick 1\nquit\n",
+         {{"Options", "MusicVolume", "-400"}, {"Options", "MuteMusic", "1"}, {"Options", "SfxPeople", "0"}}},
+        {"physics",
+         "command 156\nchoose 1028 Mine Train\ntype 1032 750\ncheck 1031 off\nclick 1\nquit\n",
+         {{"CVMineTrain", "Mass", "750.000000"}, {"CVMineTrain", "BBOn", "0"}, {"CVInverted", "Mass", "<absent>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(m_root / "config", ec);
+        const ProgramRun run = RunProgram(m_root, m_park, c.script);
+        EXPECT_EQ(run.status, 0) << run.log;
+        const auto reports = Reports(run.log);
+        EXPECT_EQ(reports, std::vector<std::string>(reports.size(), "ok")) << run.log;
+        for (const auto& [section, key, value] : c.expected)
+            EXPECT_EQ(Setting(m_root, section, key), value) << section << " " << key << "\n" << Settings(m_root);
+    }
+}
+
+TEST_F(RideProgram, CancelWritesNothingAndAnOutOfRangeMassKeepsThePhysicsDialogOpen) {
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "command 149\ncheck 1015 on\ncheck 1086 on\nclick 2\n"
+                                      "command 150\nslide 1023 0\nclick 2\n"
+                                      "command 156\ntype 1032 2500\nmsgbox ok\nclick 1\nexpect-visible 1032\n"
+                                      "expect-text 1032 2500\ntype 1032 1500\nclick 4\nclick 2\n"
+                                      "expect-visible 1001\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(18, "ok")) << run.log;
+    EXPECT_NE(run.log.find("message box: Enter a number between 0 and 2000."), std::string::npos) << run.log;
+    EXPECT_EQ(Setting(m_root, "Options", "OneCarVisible"), "0");
+    EXPECT_EQ(Setting(m_root, "Options", "Windowed3D"), "1");
+    EXPECT_EQ(Setting(m_root, "Options", "SfxVolume"), "-2000");
+    // Apply wrote the value in range; Cancel afterwards keeps it.
+    EXPECT_EQ(Setting(m_root, "CVInvertedCoaster", "Mass"), "1500.000000");
+}
+
+TEST_F(RideProgram, ReleaseNotesOpenAndPhysicsStartsOnTheSelectedRidesVehicle) {
+    std::ofstream(m_root / "readme.txt") << "Quorvane\nFirst release\n";
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "command 153\nexpect-visible 1025\nclick 1\n"
+                                      "select Goldmine - Mine Train Coaster\ncommand 156\nexpect-text 1028 Mine Train\n"
+                                      "click 2\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(8, "ok")) << run.log;
+}
+
+// A damaged park named on the command line: the script answers the boxes of the failed open.
+TEST_F(RideProgram, TheScriptAnswersTheBoxesOfAFailedOpenAtStartUp) {
+    const fs::path bad = m_root / "damaged.sv6";
+    std::ofstream(bad, std::ios::binary) << std::string(300, '\x07');
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = RunProgram(m_root, bad.string(), "msgbox no\nmsgbox ok\nquit\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << run.log;
+    EXPECT_EQ(run.log.find("killed"), std::string::npos) << run.log;
+    // The checksum question, answered No, then the failed open's own box; start-up then ends.
+    EXPECT_NE(run.log.find("message box: Invalid checksum - continue?\nok\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("message box: Cannot open"), std::string::npos) << run.log;
+    EXPECT_EQ(run.status, 1) << run.log;
+}
