@@ -793,7 +793,8 @@ void CD3DView::RenderFrame() {
     if (!m_active3D || !m_env.m_device || !m_sceneBuilt)
         return;
     Frame frame(*this);
-    RunFrame(*this, frame, false);
+    // A lost device ends riding only when it is a full-screen one; a window's frames go on.
+    RunFrame(*this, frame, !m_setup.parameters.Windowed);
 }
 
 void CD3DView::ReleaseDeviceObjects() {

@@ -14,10 +14,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef QV_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 extern char** environ;
 
@@ -36,7 +41,9 @@ struct ProgramRun {
 };
 
 // Runs the program on park in folder (its start-up folder) with script; kills it after a minute.
-ProgramRun RunProgram(const fs::path& folder, const std::string& park, const std::string& script) {
+// whileRunning, when given, is called every 50 ms until the program has ended.
+ProgramRun RunProgram(const fs::path& folder, const std::string& park, const std::string& script,
+                      const std::function<void()>& whileRunning = {}) {
     const fs::path scriptFile = folder / "script.txt";
     std::ofstream(scriptFile) << script;
     std::vector<std::string> env;
@@ -70,8 +77,11 @@ ProgramRun RunProgram(const fs::path& folder, const std::string& park, const std
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        if (whileRunning)
+            whileRunning();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -341,3 +351,85 @@ TEST_F(RideProgram, TheScriptAnswersTheBoxesOfAFailedOpenAtStartUp) {
     EXPECT_NE(run.log.find("message box: Cannot open"), std::string::npos) << run.log;
     EXPECT_EQ(run.status, 1) << run.log;
 }
+
+#ifdef QV_HAVE_X11
+namespace {
+
+// Asks the full-screen window on the display to close, as a window manager does for Alt+F4 (a
+// WM_DELETE_WINDOW message), and tells whether it is still shown.
+class WindowManagerStandIn {
+public:
+    WindowManagerStandIn() : m_display(XOpenDisplay(nullptr)) {}
+    ~WindowManagerStandIn() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Open() const { return m_display != nullptr; }
+    // The shown top-level window that covers the whole screen, or 0.
+    Window FullScreenWindow() {
+        const Window root = DefaultRootWindow(m_display);
+        XWindowAttributes rootAttributes{};
+        XGetWindowAttributes(m_display, root, &rootAttributes);
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(m_display, root, &rootOut, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
+                    a.width == rootAttributes.width && a.height == rootAttributes.height)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+    void RequestClose(Window window) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &e);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+};
+
+}  // namespace
+
+TEST_F(RideProgram, ACloseRequestOnTheFullScreenWindowLeavesRidingAsItWas) {
+    fs::create_directories(m_root / "config" / "Quorvane");
+    std::ofstream(m_root / "config" / "Quorvane" / "Quorvane.conf") << "[Options]\nWindowed3D=0\n";
+    WindowManagerStandIn wm;
+    ASSERT_TRUE(wm.Open());
+    int requests = 0;
+    bool shownAtScreenshot = false, screenshotSeen = false;
+    const ProgramRun run = RunProgram(
+        m_root, m_park,
+        "select Danglefeet - Inverted Roller Coaster\nclick 1000\nkey P\nkey-up P\nframes 100\nsleep-ms 300\n"
+        "frames 100\nsleep-ms 300\nframes 100\nkey PrintScreen\nkey-up PrintScreen\nframes 2\n"
+        "expect-file QVMScreenShot1.bmp\nsleep-ms 200\nkey Escape\nkey-up Escape\nexpect-visible 1001\nquit\n",
+        [&] {
+            const Window window = wm.FullScreenWindow();
+            if (!screenshotSeen && fs::exists(m_root / "QVMScreenShot1.bmp")) {
+                screenshotSeen = true;
+                shownAtScreenshot = window != 0;
+            }
+            if (window && !screenshotSeen && requests < 50) {
+                wm.RequestClose(window);
+                ++requests;
+            }
+        });
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(18, "ok")) << run.log;
+    EXPECT_GT(requests, 0) << "the full-screen window never showed";
+    EXPECT_TRUE(shownAtScreenshot) << "the close request removed the picture";
+    EXPECT_EQ(Setting(m_root, "Options", "Windowed3D"), "0");
+}
+#endif
