@@ -311,6 +311,23 @@ TEST_F(RideProgram, EachOptionsDialogWritesWhatItsOkConfirms) {
     }
 }
 
+TEST_F(RideProgram, ShowFrameTimeTickedInDisplayOptionsIsStoredUnderItsKey) {
+    const ProgramRun run = RunProgram(m_root, m_park, "command 149\ncheck 1015 on\nclick 1\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(4, "ok")) << run.log;
+    EXPECT_EQ(Setting(m_root, "Options", "OneCarVisible"), "1") << Settings(m_root);
+}
+
+TEST_F(RideProgram, EachMenuItemOpensItsDialog) {
+    const ProgramRun run = RunProgram(m_root, m_park,
+                                      "command 149\nexpect-visible 1088\nexpect-visible 1016\nclick 2\n"
+                                      "command 150\nexpect-visible 1021\nexpect-visible 1023\nclick 2\n"
+                                      "command 156\nexpect-visible 1028\nexpect-text 1032 300\nclick 2\n"
+                                      "command 153\nexpect-visible 1025\nclick 1\nexpect-visible 1001\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(17, "ok")) << run.log;
+}
+
 TEST_F(RideProgram, CancelWritesNothingAndAnOutOfRangeMassKeepsThePhysicsDialogOpen) {
     const ProgramRun run = RunProgram(m_root, m_park,
                                       "command 149\ncheck 1015 on\ncheck 1086 on\nclick 2\n"
