@@ -42,17 +42,20 @@ struct ProgramRun {
 
 // Runs the program on park in folder (its start-up folder) with script; kills it after a minute.
 // whileRunning, when given, is called every 50 ms until the program has ended.
+// display, when given, replaces the test run's display.
 ProgramRun RunProgram(const fs::path& folder, const std::string& park, const std::string& script,
-                      const std::function<void()>& whileRunning = {}) {
+                      const std::function<void()>& whileRunning = {}, const std::string& display = "") {
     const fs::path scriptFile = folder / "script.txt";
     std::ofstream(scriptFile) << script;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            entry.rfind("QUORVANE_", 0) != 0)
+            entry.rfind("QUORVANE_", 0) != 0 && (display.empty() || entry.rfind("DISPLAY=", 0) != 0))
             env.push_back(entry);
     }
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
     env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("QUORVANE_TEST_SCRIPT=" + scriptFile.string());
@@ -372,11 +375,60 @@ TEST_F(RideProgram, TheScriptAnswersTheBoxesOfAFailedOpenAtStartUp) {
 #ifdef QV_HAVE_X11
 namespace {
 
+// A display server of the test's own, so that no other test's windows take the activation from
+// the full-screen window (which, riding full screen, would be a lost device and end riding).
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        std::string program = "Xvfb";
+        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (!started) {
+            m_pid = 0;
+            close(fds[0]);
+            return;
+        }
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_name = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_name;
+};
+
 // Asks the full-screen window on the display to close, as a window manager does for Alt+F4 (a
 // WM_DELETE_WINDOW message), and tells whether it is still shown.
 class WindowManagerStandIn {
 public:
-    WindowManagerStandIn() : m_display(XOpenDisplay(nullptr)) {}
+    explicit WindowManagerStandIn(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
     ~WindowManagerStandIn() {
         if (m_display)
             XCloseDisplay(m_display);
@@ -423,7 +475,10 @@ private:
 TEST_F(RideProgram, ACloseRequestOnTheFullScreenWindowLeavesRidingAsItWas) {
     fs::create_directories(m_root / "config" / "Quorvane");
     std::ofstream(m_root / "config" / "Quorvane" / "Quorvane.conf") << "[Options]\nWindowed3D=0\n";
-    WindowManagerStandIn wm;
+    PrivateDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "needs Xvfb for a display of the test's own";
+    WindowManagerStandIn wm(display.Name());
     ASSERT_TRUE(wm.Open());
     int requests = 0;
     bool shownAtScreenshot = false, screenshotSeen = false;
@@ -442,7 +497,8 @@ TEST_F(RideProgram, ACloseRequestOnTheFullScreenWindowLeavesRidingAsItWas) {
                 wm.RequestClose(window);
                 ++requests;
             }
-        });
+        },
+        display.Name());
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(Reports(run.log), std::vector<std::string>(18, "ok")) << run.log;
     EXPECT_GT(requests, 0) << "the full-screen window never showed";
