@@ -42,20 +42,22 @@ struct ProgramRun {
 
 // Runs the program on park in folder (its start-up folder) with script; kills it after a minute.
 // whileRunning, when given, is called every 50 ms until the program has ended.
-// display, when given, replaces the test run's display.
+// overrides ("NAME=value") replace the test run's variables of the same names.
 ProgramRun RunProgram(const fs::path& folder, const std::string& park, const std::string& script,
-                      const std::function<void()>& whileRunning = {}, const std::string& display = "") {
+                      const std::function<void()>& whileRunning = {}, const std::vector<std::string>& overrides = {}) {
     const fs::path scriptFile = folder / "script.txt";
     std::ofstream(scriptFile) << script;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
+        bool overridden = false;
+        for (const std::string& o : overrides)
+            overridden = overridden || entry.rfind(o.substr(0, o.find('=') + 1), 0) == 0;
         if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            entry.rfind("QUORVANE_", 0) != 0 && (display.empty() || entry.rfind("DISPLAY=", 0) != 0))
+            entry.rfind("QUORVANE_", 0) != 0 && !overridden)
             env.push_back(entry);
     }
-    if (!display.empty())
-        env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), overrides.begin(), overrides.end());
     env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("QUORVANE_TEST_SCRIPT=" + scriptFile.string());
@@ -498,11 +500,101 @@ TEST_F(RideProgram, ACloseRequestOnTheFullScreenWindowLeavesRidingAsItWas) {
                 ++requests;
             }
         },
-        display.Name());
+        {"DISPLAY=" + display.Name()});
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(Reports(run.log), std::vector<std::string>(18, "ok")) << run.log;
     EXPECT_GT(requests, 0) << "the full-screen window never showed";
     EXPECT_TRUE(shownAtScreenshot) << "the close request removed the picture";
     EXPECT_EQ(Setting(m_root, "Options", "Windowed3D"), "0");
+}
+#endif
+
+#ifdef QV_FAKESAVER
+namespace {
+
+// A session bus of the test's own (dbus-daemon), with the stand-in screen saver service on it.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const fs::path& log) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])};
+        if (!Spawn(args, {}, fds[0], m_bus)) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        close(fds[1]);
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            m_address += c;
+        close(fds[0]);
+        if (m_address.empty() || !Spawn({QV_FAKESAVER, log.string()}, {"DBUS_SESSION_BUS_ADDRESS=" + m_address}, -1, m_saver))
+            return;
+        for (int i = 0; i < 200 && ReadFile(log).find("ready") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_ready = ReadFile(log).find("ready") != std::string::npos;
+    }
+    ~PrivateSessionBus() {
+        for (pid_t pid : {m_saver, m_bus})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+    bool Ready() const { return m_ready; }
+    const std::string& Address() const { return m_address; }
+
+private:
+    static bool Spawn(std::vector<std::string> args, const std::vector<std::string>& extra, int closeFd, pid_t& pid) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env(extra);
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+                env.push_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (closeFd >= 0)
+            posix_spawn_file_actions_addclose(&actions, closeFd);
+        const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!ok)
+            pid = 0;
+        return ok;
+    }
+
+    pid_t m_bus = 0, m_saver = 0;
+    std::string m_address;
+    bool m_ready = false;
+};
+
+}  // namespace
+
+TEST_F(RideProgram, RidingFullScreenKeepsTheDisplayAwakeThroughTheScreenSaverService) {
+    const fs::path log = m_root / "screensaver.txt";
+    PrivateSessionBus bus(log);
+    if (!bus.Ready())
+        GTEST_SKIP() << "needs dbus-daemon for a session bus of the test's own";
+    const std::string ride = "select Goldmine - Mine Train Coaster\nclick 1000\nkey P\nframes 30\nkey Escape\n"
+                             "key-up Escape\nexpect-visible 1001\nquit\n";
+    // In a window nothing is held.
+    ProgramRun run = RunProgram(m_root, m_park, ride, {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(ReadFile(log), "ready\n");
+    // Full screen: held while riding, let go when riding ends.
+    std::ofstream(m_root / "config" / "Quorvane" / "Quorvane.conf") << "[Options]\nWindowed3D=0\n";
+    run = RunProgram(m_root, m_park, ride, {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+    EXPECT_EQ(run.status, 0) << run.log;
+    for (int i = 0; i < 40 && ReadFile(log).find("UnInhibit") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(log), "ready\nInhibit Quorvane\nUnInhibit 42\n");
 }
 #endif
