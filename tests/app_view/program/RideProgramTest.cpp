@@ -350,6 +350,13 @@ TEST_F(RideProgram, CancelWritesNothingAndAnOutOfRangeMassKeepsThePhysicsDialogO
     EXPECT_EQ(Setting(m_root, "CVInvertedCoaster", "Mass"), "1500.000000");
 }
 
+TEST_F(RideProgram, QuitWithADialogOpenCancelsItAndExits) {
+    const ProgramRun run = RunProgram(m_root, m_park, "command 149\ncheck 1015 on\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Reports(run.log), std::vector<std::string>(3, "ok")) << run.log;
+    EXPECT_EQ(Setting(m_root, "Options", "OneCarVisible"), "0");
+}
+
 TEST_F(RideProgram, ReleaseNotesOpenAndPhysicsStartsOnTheSelectedRidesVehicle) {
     std::ofstream(m_root / "readme.txt") << "Quorvane\nFirst release\n";
     const ProgramRun run = RunProgram(m_root, m_park,
