@@ -38,7 +38,7 @@ public:
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
     // Draws one frame while riding with a device and a built scene; nothing otherwise.
     void OnDraw(CDC* dc) override;
-    // The end-to-end script's passes (only while QUORVANE_TEST_SCRIPT names a script).
+    // The frame timer's messages (an empty handler).
     void OnTimer(UINT_PTR id) override;
 
     // Button 1000: starts riding the selected rides.
@@ -65,6 +65,16 @@ public:
     void RenderFrame();
     // Runs a riding command as the menus, keys and toolbar send it.
     void RunCommand(unsigned id);
+
+    // Menu commands 149, 150, 156 and 153: the option dialogs and the release notes, modal; only
+    // while riding mode is off (greyed while it is on).
+    void OnOptionsDisplay();
+    void OnOptionsSound();
+    void OnOptionsPhysics();
+    void OnHelpReleaseNotes();
+    // The vehicle kind that the Physics Options dialog starts on: the kind of the ride at the
+    // ride list's caret when exactly one ride is selected, else -1.
+    int PhysicsPresetKind() const;
 
     // What the trains read of the view.
     float SpeedFactor() const override { return m_speedFactor; }
@@ -104,13 +114,10 @@ private:
     class Actions;
     class Frame;
     class Scene;
-    class ScriptHost;
     void ShowFormControls(bool show);
     void DestroyEntry(ViewRideEntry& entry);
     void LoadRideMusic();
     void PlayRideMusic(DWORD flags);
     void StopRideMusic();
     std::unique_ptr<Actions> m_actions;
-    std::unique_ptr<TestScriptRunner> m_script;
-    std::unique_ptr<ScriptHost> m_scriptHost;
 };

@@ -3,11 +3,17 @@
 // releasing everything; and a device that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
 #include <filesystem>
 
 #include "app/D3DView.h"
 #include "platform/gfx/gl/GlDirect3D.h"
 #include "app/view/Commands.h"
+#include "platform/mfc/qt/AppLoop.h"
+#include "platform/mfc/qt/QtBridge.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
 #include "tests/app/AppFixture.h"
@@ -211,4 +217,93 @@ TEST_F(RideViewTest, FullScreenRidesAtTheStoredDisplayModeAndCloseViewEndsIt) {
     EXPECT_TRUE(Shown(v, 1001));
     EXPECT_TRUE(boxes->Texts().empty());
     theApp.m_windowed3D = 1;
+}
+
+namespace {
+
+// The window riding full screen: a visible top-level window that is not the main window.
+QWidget* FullScreenWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isFullScreen() && !w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
+}
+
+void Press(QWidget* w, QEvent::Type type, Qt::MouseButtons held) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+TEST_F(RideViewTest, TheFullScreenWindowRefusesTheWindowManagersRequestsAndHidesThePointer) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    theApp.m_windowed3D = 0;
+    theApp.m_displayMode = DisplayModeRecord{640, 480, 0, 23};
+    ASSERT_TRUE(Select(v, "Danglefeet - Inverted Roller Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    QWidget* window = FullScreenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect screen = window->screen()->geometry();
+    v->RunCommand(viewcmd::kPlay);
+
+    // A close request (Alt+F4), a move, a maximise and a resize: riding and the picture stay.
+    EXPECT_FALSE(window->close());
+    window->move(screen.topLeft() + QPoint(40, 30));
+    window->showMaximized();
+    window->resize(320, 200);
+    plat::mfc::PumpEvents(100);
+    EXPECT_EQ(FullScreenWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), screen);
+    for (int i = 0; i < 5; ++i) {
+        v->m_frameTime = 1.0f / 60.0f;
+        v->RenderFrame();
+    }
+    EXPECT_EQ(v->m_active3D, 1);
+    EXPECT_EQ(v->m_running, 1);
+
+    // No system pointer over the picture, except the drag cursor while a button is held.
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+    Press(window, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(v->m_dragging, 1);
+    EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+    Press(window, QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+
+    // A minimised full-screen window is a lost device: the next frame ends riding.
+    window->showMinimized();
+    plat::mfc::PumpEvents(50);
+    v->RenderFrame();
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_EQ(v->m_env.m_device, nullptr);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(boxes->Texts().empty());
+    theApp.m_windowed3D = 1;
+}
+
+TEST_F(RideViewTest, TheSystemPointerIsHiddenOverTheWindowedPicture) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(Select(v, "Goldmine - Mine Train Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    QWidget* area = plat::mfc::WidgetOf(v);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->cursor().shape(), Qt::BlankCursor);
+    // A lost window is no reason to end riding: its frames go on.
+    v->RenderFrame();
+    EXPECT_EQ(v->m_active3D, 1);
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
 }
