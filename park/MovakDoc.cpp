@@ -78,6 +78,7 @@ void CMovakDoc::DeleteContents() {
     m_groundIndices.clear();
     m_sceneryItems.clear();
     m_sceneryParams.clear();
+    m_pathPatches.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -161,6 +162,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     if (m_parkFormat == PARK_FORMAT_RCT2)
         BuildWallItems();
     BuildSceneryItems();
+    BuildPathPatches();
     m_pCornerGrid.reset();
 
     SetModifiedFlag(false);

@@ -12,6 +12,7 @@
 
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
+#include "park/PathPatches.h"
 #include "park/RideRecord.h"
 #include "park/TileOpenings.h"
 #include "park/TerrainTables.h"
@@ -142,6 +143,11 @@ public:
     // point at their object's block.
     SceneryParamsMap m_sceneryParams;
     std::vector<SceneryItem> m_sceneryItems;
+
+    // Groups the footpaths at or above their tiles' surfaces into path patches, marking each
+    // footpath it takes with the skip flag; the last load-time table of an open.
+    void BuildPathPatches();
+    std::vector<PathPatch> m_pathPatches;
 
 private:
     bool DecodeSv4(class CParkFileReader& reader, int kind);
