@@ -555,19 +555,27 @@ CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this
     // Open, Release Notes, Web, Sound, Display, About and Physics only while riding mode is off.
     for (unsigned id : {57601u, 153u, 142u, 150u, 149u, 57664u, 156u})
         MapUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(m_active3D ? FALSE : TRUE); });
-    // A recent park opened while riding: riding ends first, as the rides hold the open park's
-    // records and circuits, which the open deletes.
-    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
-        OnCloseView();
-        AfxGetDocManager().OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
-    });
 }
 
-CD3DView::~CD3DView() { DestroyViewObjects(); }
+CD3DView::~CD3DView() {
+    if (CMovakDoc* doc = GetDocument(); doc && doc->GetFirstView() == this)
+        doc->SetFirstView(nullptr);
+    DestroyViewObjects();
+}
+
+void CD3DView::PrepareForOpen() {
+    OnCloseView();
+    UpdateData(TRUE);
+}
 
 CMovakDoc* CD3DView::GetDocument() const { return dynamic_cast<CMovakDoc*>(CFormView::GetDocument()); }
 
-BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
+BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) {
+    // The document tells its first view before each open, whichever route the open takes.
+    if (CMovakDoc* doc = GetDocument(); doc && !doc->GetFirstView())
+        doc->SetFirstView(this);
+    return CFormView::PreCreateWindow(cs);
+}
 
 void CD3DView::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);

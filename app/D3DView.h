@@ -11,6 +11,7 @@
 #include "app/view/RideViewState.h"
 #include "app/view/TestScript.h"
 #include "app/view/ViewRideEntry.h"
+#include "park/MovakDoc.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/View.h"
@@ -22,7 +23,7 @@ class CMovakDoc;
 class CMusicTrack;
 class CTextureFont;
 
-class CD3DView : public CFormView, public RideViewState, public TrainHost {
+class CD3DView : public CFormView, public RideViewState, public TrainHost, public CParkDocView {
 public:
     CD3DView();
     ~CD3DView() override;
@@ -61,6 +62,8 @@ public:
     void DestroyViewObjects();
     // Command 32842 "Close view" (Escape): ends riding and shows the form again.
     void OnCloseView();
+    // Before the document opens a park: riding ends and the controls' values are taken.
+    void PrepareForOpen() override;
     void BuildScene();
     void RenderFrame();
     // Runs a riding command as the menus, keys and toolbar send it.

@@ -94,8 +94,10 @@ bool CMovakDoc::OnNewDocument() {
 }
 
 bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
-    // The ride view joins here: riding ends (3D off, device and scene released, ride list shown) and
-    // the view takes the values of its controls, before the park it shows is deleted.
+    // Riding ends (3D off, device and scene released, ride list shown) and the view takes the values
+    // of its controls, before the park it shows is deleted.
+    if (m_pFirstView)
+        m_pFirstView->PrepareForOpen();
     DeleteContents();
 
     const int kind = CParkFileReader::KindFromName(pathName);

@@ -32,6 +32,16 @@ struct TilePos {
     int y;
 };
 
+// The view that shows the document, as the open sees it: before a park is replaced, riding must
+// end (the rides hold the old park's records and circuits) and the view takes its controls' values.
+class CParkDocView {
+public:
+    virtual void PrepareForOpen() = 0;
+
+protected:
+    ~CParkDocView() = default;
+};
+
 class CMovakDoc : public CDocument {
 public:
     // Sizes of the decoded images and of the second game's element block.
@@ -50,6 +60,11 @@ public:
     bool OnOpenDocument(const std::string& pathName) override;
     bool OnSaveDocument(const std::string& pathName) override;  // always false: parks are never saved
     void OnCloseDocument() override;
+
+    // The first view of the document (null when it has none), told before every open, whichever
+    // way the open was asked for: File Open, a recent file, the command line or the start-up reopen.
+    void SetFirstView(CParkDocView* view) { m_pFirstView = view; }
+    CParkDocView* GetFirstView() const { return m_pFirstView; }
 
     // The decoded image (null when no park is open) and its size in bytes.
     uint8_t* GetParkImage() { return m_pParkImage.get(); }
@@ -150,6 +165,7 @@ public:
     std::vector<PathPatch> m_pathPatches;
 
 private:
+    CParkDocView* m_pFirstView = nullptr;
     bool DecodeSv4(class CParkFileReader& reader, int kind);
     bool DecodeSv6(class CParkFileReader& reader);
     void MapObjects();

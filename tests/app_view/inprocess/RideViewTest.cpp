@@ -8,6 +8,8 @@
 #include "app/D3DView.h"
 #include "platform/gfx/gl/GlDirect3D.h"
 #include "app/view/Commands.h"
+#include "park/MovakDoc.h"
+#include "resources/FrameResources.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
 #include "tests/app/AppFixture.h"
@@ -211,4 +213,49 @@ TEST_F(RideViewTest, FullScreenRidesAtTheStoredDisplayModeAndCloseViewEndsIt) {
     EXPECT_TRUE(Shown(v, 1001));
     EXPECT_TRUE(boxes->Texts().empty());
     theApp.m_windowed3D = 1;
+}
+
+// However an open is asked for while riding (a recent file, or the file that File Open or the
+// command line names), the view ends riding before the park its rides hold is deleted; File Open
+// itself is refused while riding.
+TEST_F(RideViewTest, EveryRouteIntoAnOpenEndsRidingFirst) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    const std::string flat = WritePark("flat.sv6");
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    auto ride = [&] {
+        if (!Select(v, "Goldmine - Mine Train Coaster"))
+            return false;
+        v->OnViewRide();
+        return v->m_active3D == 1 && v->m_env.m_device != nullptr && !v->m_rides.empty();
+    };
+    auto ridingEnded = [&](const char* route) {
+        EXPECT_EQ(v->m_active3D, 0) << route;
+        EXPECT_EQ(v->m_env.m_device, nullptr) << route;
+        EXPECT_TRUE(v->m_rides.empty()) << route;
+        EXPECT_EQ(v->m_pCurrentRide, nullptr) << route;
+        EXPECT_TRUE(Shown(v, 1001)) << route;
+    };
+
+    AfxGetDocManager().GetRecentFileList()->Add(flat);  // File1 the flat park, File2 the real one
+    ASSERT_TRUE(ride());
+    EXPECT_FALSE(AfxGetMainFrame()->IsCommandEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(AfxGetMainFrame()->SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(v->m_active3D, 1);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(OpenPark(), flat);
+    ridingEnded("recent file");
+    EXPECT_EQ(v->m_rideList.GetCount(), 0);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(fs::path(OpenPark()).filename(), "bpb.sv6");
+    ASSERT_EQ(v->m_rideList.GetCount(), 2);
+    ASSERT_TRUE(ride());
+    EXPECT_NE(AfxGetDocManager().OpenDocumentFile(flat.c_str()), nullptr);
+    ridingEnded("the file that File Open or the command line names");
+    EXPECT_EQ(OpenPark(), flat);
+    EXPECT_TRUE(boxes->Texts().empty());
 }
