@@ -29,6 +29,7 @@
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
 #include "scene/GroundBuilder.h"
+#include "scene/PathBuilder.h"
 #include "scene/SceneBuild.h"
 #include "scene/SceneryBuilder.h"
 #include "scene/WaterBuilder.h"
@@ -166,7 +167,11 @@ public:
         if (v.m_pParkDoc && v.m_setup.water)
             ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
     }
-    void BuildPaths() override {}  // the footpath builder fills this in
+    void BuildPaths() override {
+        if (v.m_pParkDoc && v.m_setup.paths && v.m_setup.pathTunnels)
+            ::BuildPaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths, *v.m_setup.pathTunnels,
+                         {});
+    }
     void BuildScenery() override {
         if (!v.m_pParkDoc)
             return;

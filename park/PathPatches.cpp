@@ -46,6 +46,22 @@ void CMovakDoc::BuildPathPatches() {
             if (!surface)
                 continue;
             const int g = GetElementHeight(surface);
+            // The footpaths stored before the surface element run under the ground: each is a
+            // tunnel of its own tile. Their skip flags are left as loaded.
+            for (MapElement* e = m_tileRows[static_cast<size_t>(y)][static_cast<size_t>(x)]; e && e != surface; ++e) {
+                if (e->GetType() == MapElement::TYPE_PATH) {
+                    const int p = GetElementHeight(e);
+                    PathPatch patch;
+                    patch.x = x;
+                    patch.y = y;
+                    patch.element = e;
+                    patch.levelFlags = static_cast<uint8_t>((p < g ? PathPatch::kBelowSurface : 0) |
+                                                            (p > g + 2 ? PathPatch::kRaised : 0));
+                    m_pathPatches.push_back(patch);
+                }
+                if (e->IsLast())
+                    break;
+            }
             // Every footpath before the cursor is marked (patches only grow towards later tiles),
             // so the tile is walked once however many footpaths it holds.
             for (MapElement* e = surface;; ++e) {

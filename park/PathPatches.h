@@ -1,7 +1,8 @@
 #pragma once
 // The document's footpath table: each paved area or straight stretch of identical footpath tiles
 // becomes one patch of up to 8 x 8 tiles, so that the scene draws it as one surface; every other
-// footpath at or above its tile's surface is a patch of one tile.
+// footpath is a patch of one tile, also those stored below the tile's surface, which run through
+// tunnels under the ground.
 #include <cstdint>
 
 struct MapElement;

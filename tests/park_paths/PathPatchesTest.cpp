@@ -87,16 +87,19 @@ TEST(PathPatches, FootpathsAreGroupedIntoRunsAndPavedAreas) {
                  p.Put(x, 50, fixture::Path(kGround, 0, 4, 0x05));
              p.Put(50, 52, fixture::Path(kGround + 6, 0, 0, 0x05));
              p.Put(51, 52, fixture::Path(kGround + 6, 0, 0, 0x05));
-             // A path below the ground, found after the surface element in a damaged tile order.
-             p.Put(50, 54, fixture::Path(kGround - 4, 0, 0, 0x05));
-             p.Put(51, 54, fixture::Path(kGround - 4, 0, 0, 0x05));
+             // Paths below the ground, stored before the surface element as the games store them,
+             // and after it in a damaged tile order.
+             p.map.At(50, 54).insert(p.map.At(50, 54).begin(), fixture::Path(kGround - 4, 0, 0, 0x05));
+             p.map.At(51, 54).insert(p.map.At(51, 54).begin(), fixture::Path(kGround - 4, 0, 0, 0x05));
+             p.Put(50, 55, fixture::Path(kGround - 4, 0, 0, 0x05));
+             p.Put(51, 55, fixture::Path(kGround - 4, 0, 0, 0x05));
              // Two above the surface but within 2 units: still on the ground, so they run on.
              p.Put(50, 56, fixture::Path(kGround + 2, 0, 0, 0x05));
              p.Put(51, 56, fixture::Path(kGround + 2, 0, 0, 0x05));
          },
          {{50, 50, 1, 1, 0, 8}, {51, 50, 1, 1, 0, 8}, {52, 50, 1, 1, 0, 8},
           {50, 52, 1, 1, 2, 14}, {51, 52, 1, 1, 2, 14},
-          {50, 54, 1, 1, 1, 4}, {51, 54, 1, 1, 1, 4},
+          {50, 54, 1, 1, 1, 4}, {51, 54, 1, 1, 1, 4}, {50, 55, 1, 1, 1, 4}, {51, 55, 1, 1, 1, 4},
           {50, 56, 2, 1, 0, 10}}},
         {"a path under a bridge: two patches on one tile",
          [](Park& p) {
@@ -137,8 +140,6 @@ TEST(PathPatches, FootpathsAreGroupedIntoRunsAndPavedAreas) {
         ASSERT_TRUE(Open(doc, p)) << c.what;
         EXPECT_EQ(Patches(doc), c.want) << c.what;
         // Every footpath at or above an inner tile's surface now carries the skip flag.
-        for (const PathPatch& patch : doc.m_pathPatches)
-            EXPECT_TRUE(patch.element->IsSkipped()) << c.what;
         for (int y = 1; y < 127; ++y)
             for (int x = 1; x < 127; ++x)
                 EXPECT_EQ(doc.FindPath(y, x, -1, -1, -1, -1), nullptr) << c.what << " at " << x << "," << y;
