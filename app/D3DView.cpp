@@ -188,6 +188,7 @@ public:
         TrackMeshScene scene;
         scene.environment = &v.m_env;
         scene.document = v.m_pParkDoc;
+        scene.alphaMesh = v.m_setup.alphaMesh;
         for (int ride = 0; ride < 256; ++ride)
             if (v.m_selectedRides.Has(ride))
                 scene.selectedRides.set(static_cast<size_t>(ride));

@@ -10,6 +10,8 @@
 #include "rides/TrackMesh.h"
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
+#include "scene/StationSupports.h"
+#include "scene/Support.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ void DrawBatch(CGeometryBatch* batch) {
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
   BuildStations(3.0f);
   m_pGeometryScene = &scene;
+  if (m_pSupports) m_pSupports->Build(SupportContextOf(scene), this);
   BuildTrackMesh(scene);
   m_pGeometryScene = nullptr;
   return 1;
@@ -107,6 +110,8 @@ void CRide::Render(float distance) {
   environment->ResetRenderStateCache();
   DrawBatch(m_pStationBatch);
 
+  if (m_pSupports && !t.hideSupports) m_pSupports->Render(distance);
+
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
@@ -124,5 +129,10 @@ void CRide::ReleaseGeometry() {
   // The piece batches go with the environment's batches right after this: a frame drawn before
   // the next build must not reach them.
   m_pieceBatches.clear();
+  if (m_pSupports) m_pSupports->Release();
   if (m_pVehicle) m_pVehicle->ReleaseMeshes();
+  // Released station supports have lost their block child; the next station build makes them
+  // anew rather than adding blocks through a structure that can no longer emit any.
+  if (m_pStationSupports) m_pStationSupports->Release();
+  m_pStationSupports.reset();
 }
