@@ -30,6 +30,7 @@
 #include "rides/Vehicle.h"
 #include "scene/GroundBuilder.h"
 #include "scene/PathBuilder.h"
+#include "scene/PathSupports.h"
 #include "scene/SceneBuild.h"
 #include "scene/SceneryBuilder.h"
 #include "scene/WaterBuilder.h"
@@ -168,9 +169,10 @@ public:
             ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
     }
     void BuildPaths() override {
+        v.m_pPathSupports.reset();
         if (v.m_pParkDoc && v.m_setup.paths && v.m_setup.pathTunnels)
-            ::BuildPaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths, *v.m_setup.pathTunnels,
-                         {});
+            v.m_pPathSupports = BuildFootpaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths,
+                                               *v.m_setup.pathTunnels, v.m_setup.alphaMesh);
     }
     void BuildScenery() override {
         if (!v.m_pParkDoc)
@@ -365,7 +367,11 @@ public:
         Draw(v.m_setup.water);
     }
     void DrawPathsAndTunnels() override {
-        Draw(v.m_setup.paths);
+        // The path supports draw their decks and columns, then the footpaths.
+        if (v.m_pPathSupports)
+            v.m_pPathSupports->Draw(v.m_setup.paths);
+        else
+            Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);
     }
     void DrawScenery() override {
@@ -924,6 +930,8 @@ void CD3DView::ReleaseDeviceObjects() {
         }
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
+    // The path supports point at batches of the environment: they go first.
+    m_pPathSupports.reset();
     m_env.Destroy();
     m_setup = D3DDeviceSetup();
     m_target.reset();

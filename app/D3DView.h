@@ -90,6 +90,8 @@ public:
     mutable CD3DEnvironment m_env;
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
+    // The park's path supports, made by each scene build's footpath step; drawn with the footpaths.
+    std::unique_ptr<class CPathSupports> m_pPathSupports;
     int m_sceneBuilt = 0;
     UINT_PTR m_timerId = 0;  // the 100 ms window timer while the device exists
     int m_fog = 0;  // key O: the environment's fog and distance cull

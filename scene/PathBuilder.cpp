@@ -5,6 +5,7 @@
 #include "render/GeometryBatch.h"
 #include "render/PointList.h"
 #include "render/PrimitiveGroup.h"
+#include "scene/PathSupports.h"
 
 namespace {
 
@@ -176,4 +177,24 @@ PathBuildCounts BuildPaths(CD3DEnvironment& environment, const CMovakDoc& doc, b
     paths.Commit("Paths", false);
     tunnels.Commit("PathTunnels", false);
     return counts;
+}
+
+std::unique_ptr<CPathSupports> BuildFootpaths(CD3DEnvironment& environment, const CMovakDoc& doc, bool hidePaths,
+                                              CGeometryBatch& paths, CGeometryBatch& tunnels, CAlphaBatch* alpha,
+                                              PathBuildCounts* counts) {
+    auto supports = std::make_unique<CPathSupports>();
+    SupportContext owner;
+    owner.environment = &environment;
+    owner.document = &doc;
+    owner.alphaMesh = alpha;
+    supports->Build(owner, nullptr);
+    CPathSupports* s = supports.get();
+    const PathBuildCounts made =
+        BuildPaths(environment, doc, hidePaths, paths, tunnels, [s](int column, int row, const MapElement& e, bool raised) {
+            s->AddPathFittings(&column, &row, &e, raised ? 1 : 0);
+        });
+    supports->Finish();
+    if (counts)
+        *counts = made;
+    return supports;
 }

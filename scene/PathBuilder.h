@@ -3,8 +3,11 @@
 // paved area), a box of tunnel walls round a path that lies below the ground, and the fittings of
 // the tiles that need them (rails, and decks and supports under raised paths).
 #include <functional>
+#include <memory>
 
+class CAlphaBatch;
 class CD3DEnvironment;
+class CPathSupports;
 class CGeometryBatch;
 class CMovakDoc;
 struct MapElement;
@@ -27,3 +30,11 @@ void PathSurfaceNormal(int slope, float& x, float& y, float& z);
 // are committed empty and no fittings are asked for.
 PathBuildCounts BuildPaths(CD3DEnvironment& environment, const CMovakDoc& doc, bool hidePaths, CGeometryBatch& paths,
                            CGeometryBatch& tunnels, const PathFittingsSink& fittings);
+
+// The whole footpath step of a scene build: makes the park's path supports and builds them without
+// a ride (their rails and blocks go into alpha), fills "Paths" and "PathTunnels" with every tile's
+// fittings, and finishes the supports. The supports exist also with the footpaths hidden; they then
+// hold nothing. The caller keeps them for drawing.
+std::unique_ptr<CPathSupports> BuildFootpaths(CD3DEnvironment& environment, const CMovakDoc& doc, bool hidePaths,
+                                              CGeometryBatch& paths, CGeometryBatch& tunnels, CAlphaBatch* alpha,
+                                              PathBuildCounts* counts = nullptr);
