@@ -194,7 +194,7 @@ public:
         for (int ride = 0; ride < 256; ++ride)
             if (v.m_selectedRides.Has(ride))
                 scene.selectedRides.set(static_cast<size_t>(ride));
-        v.m_rides[static_cast<size_t>(i)].ride->BuildTrackMesh(scene);
+        v.m_rides[static_cast<size_t>(i)].ride->BuildGeometry(scene);
     }
     void ApplyAltPaths(int i) override { v.m_rides[static_cast<size_t>(i)].ride->ApplyAltPaths(); }
     void PlaceTrains(int i) override {
@@ -387,13 +387,13 @@ public:
             drewRides = true;
         }
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
-        if (!v.m_hideTrack) {
-            for (CGeometryBatch* batch : e.ride->m_pieceBatches)
-                Draw(batch);
-            v.m_env.ResetRenderStateCache();
-        }
-        for (auto& train : e.ride->m_trains)
-            train->Render(e.distance);
+        RideDrawToggles& t = e.ride->m_drawToggles;
+        t.hideTrack = v.m_hideTrack;
+        t.hideTerrain = v.m_hideTerrain;
+        t.hidePathsAndTunnels = v.m_hidePathsAndTunnels;
+        t.hideSupports = v.m_hideSupports;
+        t.hideCars = theApp.m_hideCars;
+        e.ride->Render(e.distance);
     }
     void DrawTransparent() override {
         v.m_env.ResetRenderStateCache();
@@ -921,13 +921,11 @@ void CD3DView::ReleaseDeviceObjects() {
     if (!m_env.m_device)
         return;
     m_sceneBuilt = 0;
-    // The environment owns the rides' track batches and deletes them with the device.
+    // The rides let go of what they built on this device (the environment deletes their batches
+    // with it); the next scene build makes it all again.
     for (ViewRideEntry& e : m_rides)
-        if (e.ride) {
-            e.ride->m_pieceBatches.clear();
-            e.ride->m_pTunnelBatch = nullptr;
-            e.ride->m_pStationBatch = nullptr;
-        }
+        if (e.ride)
+            e.ride->ReleaseGeometry();
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
     // The path supports point at batches of the environment: they go first.

@@ -4,6 +4,7 @@
 
 #include "rides/InvertedRide.h"
 #include "rides/MineTrainRide.h"
+#include "render/MeshObject.h"
 #include "rides/RideCircuit.h"
 #include "rides/RidePath.h"
 #include "scene/StationSupports.h"
@@ -13,7 +14,10 @@ CRide::CRide(CD3DView* view, CRideRecord* record) : m_pRecord(record), m_pView(v
   for (int& held : m_stationHeld) held = 1;
 }
 
-CRide::~CRide() { ReleasePaths(); }
+CRide::~CRide() {
+  ReleaseStationBuildings();
+  ReleasePaths();
+}
 
 CRide* CRide::CreateRide(std::uint8_t rideType, CRideRecord* record) const {
   switch (rideType) {

@@ -15,6 +15,7 @@
 
 class CD3DView;
 class CGeometryBatch;
+class CSceneryMesh;
 class CPointList;
 class CRideRecord;
 class CStationSupports;
@@ -30,6 +31,23 @@ struct TrackSegment;
 // Deletes a train where its class is complete (rides/RideTrains.cpp).
 struct TrainDeleter {
   void operator()(CTrain* train) const;
+};
+
+// One station building: its model (owned) and where it stands.
+struct MeshPlacement {
+  MeshPlacement();
+  MeshPlacement(MeshPlacement&&) noexcept;
+  MeshPlacement& operator=(MeshPlacement&&) noexcept;
+  ~MeshPlacement();
+  std::unique_ptr<CSceneryMesh> mesh;
+  D3DXMATRIX world;
+};
+
+// How long the parts of a ride's last geometry build took, in seconds (for the inspection tools).
+struct GeometryBuildTimes {
+  double stations = 0.0;
+  double supports = 0.0;
+  double track = 0.0;  // the track mesh with its columns and tunnels
 };
 
 // The view settings that decide what a ride draws: keys T, 0, 9 and 5 and the Hide Cars option.
@@ -147,6 +165,7 @@ class CRide : public SupportedRide {
   // them anew); harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
+  GeometryBuildTimes m_buildTimes;
   // The scene BuildGeometry is building, for the tunnels; null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
 
@@ -166,6 +185,13 @@ class CRide : public SupportedRide {
   // `axis` and +/- half of the frame's z, each with its outward unit normal.
   static void AddStationStrip(SceneVertex*& write, const D3DXMATRIX& matrix, const D3DXVECTOR3& axis,
                               const D3DXVECTOR3& point, const D3DXVECTOR3& offset, CPointList& points);
+  // The entrance or exit building on tile (x, y), when the tile holds a station entrance element:
+  // "stationentry.x" for an entrance, "stationexit.x" for an exit, turned to the element's
+  // direction at its floor height, appended to `buildings`. Nothing for a tile outside the map,
+  // without such an element, or whose model cannot be loaded.
+  void PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, int y);
+  // Lets go of the station buildings' models.
+  void ReleaseStationBuildings();
 
   std::vector<CrossSection> m_sections;
   // One batch per piece in circuit order, owned by the environment.
@@ -174,6 +200,9 @@ class CRide : public SupportedRide {
   // blocks under the station buildings, made by the station build on first use. Both owned.
   std::unique_ptr<CSupport> m_pSupports;
   std::unique_ptr<CStationSupports> m_pStationSupports;
+  // The station buildings, drawn every frame with the stations.
+  std::vector<MeshPlacement> m_entranceBuildings;
+  std::vector<MeshPlacement> m_exitBuildings;
 
   // The ride as its support structures read it: the circuit's pieces and the ride's record.
   int SupportPieceCount() const override;

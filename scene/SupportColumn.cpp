@@ -52,6 +52,7 @@ void CSupportColumn::StripsToList(int count, int length, const std::uint16_t* in
 void CSupportColumn::DrawColumn(CGeometryBatch* batch, float upper, float lower, float x, float z,
                                 std::uint32_t start, std::uint32_t triangles, int material) {
   if (!batch) return;
+  ++m_columnCount;
   const std::size_t n = m_ring.size();
   std::uint32_t first = 0;
   SceneVertex* out = batch->AllocVertices(2 * n, first);

@@ -6,6 +6,7 @@
 // with an arm over it) join their pattern to the ride's shared track index buffer; the footpath
 // supports draw plain box and square columns into batches of their own.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ class CSupportColumn : public CSupport {
   void AddTrackColumn(CGeometryBatch* batch, std::uint32_t baseIndex, float x, float z, float groundY,
                       float trackY, TrackSegment* segment, std::uint32_t primitiveCount) override;
   int BuildsOwnSupports() override { return 0; }
+  // The columns drawn since the structure was made or last released (for the inspection tools).
+  void Release() override { m_columnCount = 0; }
+  std::size_t m_columnCount = 0;
 
   // One whole column from bottomY up to topY at (x, z) into a batch whose index pool holds this
   // column's pattern from position 0.

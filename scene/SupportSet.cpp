@@ -85,6 +85,11 @@ CSupportSet::CellKey CSupportSet::KeyOf(const D3DXVECTOR3& p, int texture) {
 
 void CSupportSet::Build(const SupportContext& owner, const SupportedRide* ride) {
   Release();
+  // The faces remembered from an earlier build lie in an earlier transparent batch: kept, they
+  // would refuse every face of this build, and a scene built again would lose its supports.
+  m_quads.clear();
+  m_cells.clear();
+  m_rejected = 0;
   CSupport::Build(owner, ride);
 }
 

@@ -39,7 +39,7 @@ class CSupportSet : public CSupport {
   void AddTrackColumn(CGeometryBatch*, std::uint32_t, float, float, float, float, TrackSegment*,
                       std::uint32_t) override {}
   int BuildsOwnSupports() override { return 1; }
-  // Releases what an earlier build made, then records owner and ride.
+  // Releases what an earlier build made and forgets its faces, then records owner and ride.
   void Build(const SupportContext& owner, const SupportedRide* ride) override;
   // Closes batches that a style owns once everything is emitted.
   virtual void Finish() {}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,15 @@ class DeviceHost : public TrainHost {
   CD3DEnvironment* environment = nullptr;
 };
 
-// Records which train each drawn car belongs to.
+// Records which train each drawn car belongs to; like a real car, it leaves its own world matrix
+// on the device.
 class TrainRecordingVehicle : public CVehicle {
  public:
-  void RenderCar(CD3DEnvironment*, CMeshObject*, const D3DXMATRIX&, int, int train) override {
+  void RenderCar(CD3DEnvironment* environment, CMeshObject*, const D3DXMATRIX& world, int,
+                 int train) override {
     trains.push_back(train);
+    if (environment && environment->m_device)
+      environment->m_device->SetTransform(D3DTS_WORLD, &world);
   }
   std::vector<int> trains;
 };
@@ -173,6 +178,31 @@ TEST_F(RideRenderTest, CurrentTrainIsDrawnLastAndBlendingIsOffAfterwards) {
   DWORD blend = 1;
   device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   EXPECT_EQ(blend, 0u);
+  Unlink(ride);
+}
+
+TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCars) {
+  CRide ride(nullptr, &record);
+  Prepare(ride);
+  D3DXMatrixTranslation(&env.m_world, 1.0f, 2.0f, 3.0f);  // any world the frame set
+  D3DXMATRIX worldView;
+  D3DXMatrixMultiply(&worldView, &env.m_world, &env.m_view);
+  D3DXMatrixIdentity(&env.m_worldView);
+  const std::size_t before = device->Draws().size();
+  ride.Render(0.0f);
+  ASSERT_FALSE(vehicle.trains.empty()) << "the cars were drawn before the station";
+  bool station = false;
+  for (std::size_t i = before; i < device->Draws().size(); ++i) {
+    const auto& draw = device->Draws()[i];
+    if (draw.state.stream != ride.m_pStationBatch->m_vertexBuffer) continue;
+    station = true;
+    const D3DMATRIX& drawnWorld =
+        draw.state.transforms[static_cast<std::size_t>(plat::gfx::TransformSlot(D3DTS_WORLD))];
+    EXPECT_EQ(std::memcmp(&drawnWorld, &env.m_world, sizeof drawnWorld), 0);
+  }
+  EXPECT_TRUE(station);
+  EXPECT_EQ(std::memcmp(&env.m_worldView, &worldView, sizeof worldView), 0)
+      << "culling of the stations uses the scene's world x view";
   Unlink(ride);
 }
 
