@@ -1,5 +1,7 @@
 #include "scene/PathBuilder.h"
 
+#include <chrono>
+
 #include "park/MovakDoc.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
@@ -182,6 +184,7 @@ PathBuildCounts BuildPaths(CD3DEnvironment& environment, const CMovakDoc& doc, b
 std::unique_ptr<CPathSupports> BuildFootpaths(CD3DEnvironment& environment, const CMovakDoc& doc, bool hidePaths,
                                               CGeometryBatch& paths, CGeometryBatch& tunnels, CAlphaBatch* alpha,
                                               PathBuildCounts* counts) {
+    const auto start = std::chrono::steady_clock::now();
     auto supports = std::make_unique<CPathSupports>();
     SupportContext owner;
     owner.environment = &environment;
@@ -194,6 +197,7 @@ std::unique_ptr<CPathSupports> BuildFootpaths(CD3DEnvironment& environment, cons
             s->AddPathFittings(&column, &row, &e, raised ? 1 : 0);
         });
     supports->Finish();
+    supports->m_buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (counts)
         *counts = made;
     return supports;

@@ -40,4 +40,6 @@ public:
     int m_rails = 0;
     int m_decks = 0;
     int m_supports = 0;
+    // How long the footpath step that made this structure took, in seconds.
+    double m_buildSeconds = 0.0;
 };
