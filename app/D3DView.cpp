@@ -170,9 +170,16 @@ public:
     }
     void BuildPaths() override {
         v.m_pPathSupports.reset();
-        if (v.m_pParkDoc && v.m_setup.paths && v.m_setup.pathTunnels)
-            v.m_pPathSupports = BuildFootpaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths,
-                                               *v.m_setup.pathTunnels, v.m_setup.alphaMesh);
+        if (!v.m_pParkDoc || !v.m_setup.paths || !v.m_setup.pathTunnels)
+            return;
+        // The rails, posts and blocks of the footpaths are transparent faces like the rest of the
+        // supports, but in a batch of their own, so that the footpath toggle hides them with the
+        // paths they line.
+        CAlphaBatch* pathAlpha = v.m_env.NewAlphaBatch();
+        v.m_pPathSupports = BuildFootpaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths,
+                                           *v.m_setup.pathTunnels, pathAlpha);
+        if (pathAlpha && !pathAlpha->IsFinished())
+            pathAlpha->Commit("PathAlphaMesh", false);
     }
     void BuildScenery() override {
         if (!v.m_pParkDoc)
@@ -397,6 +404,9 @@ public:
     }
     void DrawTransparent() override {
         v.m_env.ResetRenderStateCache();
+        if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
+            if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
+                pathAlpha->DrawSorted();
         if (v.m_setup.alphaMesh)
             v.m_setup.alphaMesh->DrawSorted();
     }

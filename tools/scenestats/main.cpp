@@ -206,13 +206,15 @@ int main(int argc, char** argv) {
                     c.Add(b.batch);
                     PrintBatch("", b.name, c);
                 }
-                // The footpaths' supports: decks and box columns, tubes, then the faces their rails,
-                // posts and blocks put into the transparent batch.
+                // The footpaths' supports: decks and box columns, tubes, the transparent batch of
+                // their rails, posts and blocks, then those faces counted by kind.
                 if (const CPathSupports* paths = view->m_pPathSupports.get()) {
                     const struct {
                         const char* name;
                         const CRenderBatch* batch;
-                    } own[] = {{"PathBoxSupport", paths->m_boxBatch}, {"PathTubeSupport", paths->m_tubeBatch}};
+                    } own[] = {{"PathBoxSupport", paths->m_boxBatch},
+                               {"PathTubeSupport", paths->m_tubeBatch},
+                               {"PathAlphaMesh", paths->Owner().alphaMesh}};
                     for (const auto& b : own) {
                         Count c;
                         c.Add(b.batch);
