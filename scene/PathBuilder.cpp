@@ -1,6 +1,8 @@
 #include "scene/PathBuilder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "park/MovakDoc.h"
 #include "render/D3DEnvironment.h"
@@ -52,31 +54,28 @@ void AddTunnel(CD3DEnvironment& environment, const CMovakDoc& doc, CGeometryBatc
     auto uv = [&](float x, float z, float y, float nxx, float nyy, float nzz) {
         return Vertex(x, y, z, nxx, nyy, nzz, (x - 16.0f * tx) / 16.0f, (z - 16.0f * ty) / 16.0f);
     };
-    CPrimitiveGroup group;
-    group.m_state = environment.CreateRenderState(48 + edgeStyle, 0);
-    CPointList points;
+    std::vector<SceneVertex> v;
+    v.reserve(36);
+    auto tri = [&v](const SceneVertex& a, const SceneVertex& b, const SceneVertex& d) {
+        v.push_back(a);
+        v.push_back(b);
+        v.push_back(d);
+    };
     // Floor.
-    tunnels.AddTriangle(group, uv(c.x0, c.z0, c.y00, nx, ny, nz), uv(c.x0, c.z1, c.y01, nx, ny, nz),
-                        uv(c.x1, c.z0, c.y10, nx, ny, nz), &points);
-    tunnels.AddTriangle(group, uv(c.x0, c.z1, c.y01, nx, ny, nz), uv(c.x1, c.z1, c.y11, nx, ny, nz),
-                        uv(c.x1, c.z0, c.y10, nx, ny, nz), &points);
-    // Each face is a group of its own: a strip joined across a corner would carry the other
-    // face's normal there.
-    tunnels.CloseGroup(group, &points);
+    tri(uv(c.x0, c.z0, c.y00, nx, ny, nz), uv(c.x0, c.z1, c.y01, nx, ny, nz), uv(c.x1, c.z0, c.y10, nx, ny, nz));
+    tri(uv(c.x0, c.z1, c.y01, nx, ny, nz), uv(c.x1, c.z1, c.y11, nx, ny, nz), uv(c.x1, c.z0, c.y10, nx, ny, nz));
     // Ceiling, facing down.
     const float t = kTunnelHeight;
-    tunnels.AddTriangle(group, uv(c.x1, c.z0, c.y10 + t, -nx, -ny, -nz), uv(c.x1, c.z1, c.y11 + t, -nx, -ny, -nz),
-                        uv(c.x0, c.z0, c.y00 + t, -nx, -ny, -nz), &points);
-    tunnels.AddTriangle(group, uv(c.x1, c.z1, c.y11 + t, -nx, -ny, -nz), uv(c.x0, c.z1, c.y01 + t, -nx, -ny, -nz),
-                        uv(c.x0, c.z0, c.y00 + t, -nx, -ny, -nz), &points);
-    tunnels.CloseGroup(group, &points);
+    tri(uv(c.x1, c.z0, c.y10 + t, -nx, -ny, -nz), uv(c.x1, c.z1, c.y11 + t, -nx, -ny, -nz),
+        uv(c.x0, c.z0, c.y00 + t, -nx, -ny, -nz));
+    tri(uv(c.x1, c.z1, c.y11 + t, -nx, -ny, -nz), uv(c.x0, c.z1, c.y01 + t, -nx, -ny, -nz),
+        uv(c.x0, c.z0, c.y00 + t, -nx, -ny, -nz));
     // A wall from corner A to corner B, floor to ceiling.
     auto wall = [&](float ax, float az, float ay, float bx, float bz, float by, float wx, float wz) {
         const SceneVertex af = Vertex(ax, ay, az, wx, 0, wz, 0, 0), at = Vertex(ax, ay + t, az, wx, 0, wz, 0, 1);
         const SceneVertex bf = Vertex(bx, by, bz, wx, 0, wz, 1, 0), bt = Vertex(bx, by + t, bz, wx, 0, wz, 1, 1);
-        tunnels.AddTriangle(group, af, at, bf, &points);
-        tunnels.AddTriangle(group, at, bt, bf, &points);
-        tunnels.CloseGroup(group, &points);
+        tri(af, at, bf);
+        tri(at, bt, bf);
     };
     const int edges = e.GetPathEdges();
     if (!(edges & 4))
@@ -87,9 +86,27 @@ void AddTunnel(CD3DEnvironment& environment, const CMovakDoc& doc, CGeometryBatc
         wall(c.x0, c.z1, c.y01, c.x1, c.z1, c.y11, 0, -1);
     if (!(edges & 8))
         wall(c.x1, c.z0, c.y10, c.x0, c.z0, c.y00, 0, 1);
+    AddTriangleList(tunnels, environment.CreateRenderState(48 + edgeStyle, 0), v.data(), v.size());
 }
 
 }  // namespace
+
+void AddTriangleList(CGeometryBatch& batch, CRenderState* state, const SceneVertex* vertices, size_t count) {
+    const size_t n = count - count % 3;
+    if (n == 0 || !vertices)
+        return;
+    uint32_t first = 0;
+    SceneVertex* out = batch.AllocVertices(n, first);
+    std::copy(vertices, vertices + n, out);
+    CPointList points;
+    points.AddVertexPositions(vertices, n);
+    CPrimitiveGroup group;
+    group.m_type = D3DPT_TRIANGLELIST;
+    group.m_start = first;
+    group.m_primitiveCount = static_cast<uint32_t>(n / 3);
+    group.m_state = state;
+    batch.CloseGroup(group, &points);
+}
 
 void PathSurfaceNormal(int slope, float& x, float& y, float& z) {
     // The unit vector of (0, 128, -64) turned towards the slope.

@@ -3,11 +3,14 @@
 // paved area), a box of tunnel walls round a path that lies below the ground, and the fittings of
 // the tiles that need them (rails, and decks and supports under raised paths).
 #include <functional>
+#include <cstddef>
 #include <memory>
 
 class CAlphaBatch;
 class CD3DEnvironment;
 class CPathSupports;
+class CRenderState;
+struct SceneVertex;
 class CGeometryBatch;
 class CMovakDoc;
 struct MapElement;
@@ -21,6 +24,11 @@ struct PathBuildCounts {
     int surfaces = 0;  // path patches drawn
     int tunnels = 0;   // path tunnels drawn
 };
+
+// Adds the triangles (3 vertices each) as one triangle-list group with the given state, culled by
+// the sphere round them: each vertex keeps its own normal, where a strip would share one corner
+// between faces of different normals.
+void AddTriangleList(CGeometryBatch& batch, CRenderState* state, const SceneVertex* vertices, size_t count);
 
 // The unit normal of a footpath's surface by its slope (4 to 7 sloped, else flat).
 void PathSurfaceNormal(int slope, float& x, float& y, float& z);

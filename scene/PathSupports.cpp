@@ -177,12 +177,12 @@ void CPathSupports::AddPathFittings(const int* column, const int* row, const Map
                     top[xs][zs] = Vertex(D3DXVECTOR3(x, y, z), up, u, v);
                     bottom[xs][zs] = Vertex(D3DXVECTOR3(x, y - 1.0f, z), down, u, v);
                 }
-            CPrimitiveGroup group;
-            group.m_state = m_owner.environment ? m_owner.environment->CreateRenderState(style.material, kDeckTexture)
-                                                : nullptr;
-            CPointList points;
+            SceneVertex v[36];
+            int n = 0;
             auto tri = [&](const SceneVertex& a, const SceneVertex& b, const SceneVertex& d) {
-                m_boxBatch->AddTriangle(group, a, b, d, &points);
+                v[n++] = a;
+                v[n++] = b;
+                v[n++] = d;
             };
             const auto &t00 = top[0][0], &t01 = top[0][1], &t10 = top[1][0], &t11 = top[1][1];
             const auto &b00 = bottom[0][0], &b01 = bottom[0][1], &b10 = bottom[1][0], &b11 = bottom[1][1];
@@ -198,7 +198,10 @@ void CPathSupports::AddPathFittings(const int* column, const int* row, const Map
             tri(b10, t10, t11);
             tri(t01, b01, b11);
             tri(b11, t11, t01);
-            m_boxBatch->CloseGroup(group, &points);
+            AddTriangleList(*m_boxBatch,
+                            m_owner.environment ? m_owner.environment->CreateRenderState(style.material, kDeckTexture)
+                                                : nullptr,
+                            v, static_cast<size_t>(n));
             ++m_decks;
         }
     }
