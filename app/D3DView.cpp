@@ -176,8 +176,10 @@ public:
         // supports, but in a batch of their own, so that the footpath toggle hides them with the
         // paths they line.
         CAlphaBatch* pathAlpha = v.m_env.NewAlphaBatch();
-        v.m_pPathSupports = BuildFootpaths(v.m_env, *v.m_pParkDoc, theApp.m_hidePaths != 0, *v.m_setup.paths,
-                                           *v.m_setup.pathTunnels, pathAlpha);
+        // Hide Paths as the park was opened with: its ground was built for it.
+        const bool hidden = v.m_pParkDoc->m_hidePathsAtOpen != 0;
+        v.m_pPathSupports =
+            BuildFootpaths(v.m_env, *v.m_pParkDoc, hidden, *v.m_setup.paths, *v.m_setup.pathTunnels, pathAlpha);
         if (pathAlpha && !pathAlpha->IsFinished())
             pathAlpha->Commit("PathAlphaMesh", false);
     }
@@ -577,6 +579,12 @@ CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this
     // Open, Release Notes, Web, Sound, Display, About and Physics only while riding mode is off.
     for (unsigned id : {57601u, 153u, 142u, 150u, 149u, 57664u, 156u})
         MapUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(m_active3D ? FALSE : TRUE); });
+    // A recent park chosen while riding ends riding, also when it is the park already open (which
+    // is not read again, so the document's own open never tells the view).
+    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
+        OnCloseView();
+        AfxGetDocManager().OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
+    });
 }
 
 CD3DView::~CD3DView() {

@@ -154,6 +154,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
         }
     }
 
+    m_hidePathsAtOpen = theApp.m_hidePaths != 0 ? 1 : 0;
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
     // edges, ground patches, wall items (second game), scenery items, path patches; then the corner
     // grid is freed.

@@ -163,6 +163,10 @@ public:
     // footpath it takes with the skip flag; the last load-time table of an open.
     void BuildPathPatches();
     std::vector<PathPatch> m_pathPatches;
+    // The "HidePaths" option as the open found it: the ground and the tile openings were built
+    // for it, so the footpaths are drawn by it too until the next open (a paved tile's ground is
+    // left to its path only when the paths are shown).
+    int m_hidePathsAtOpen = 0;
 
 private:
     CParkDocView* m_pFirstView = nullptr;

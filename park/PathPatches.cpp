@@ -141,7 +141,7 @@ int CountUncoveredTiles(const CMovakDoc& doc) {
         cover(g.x0, g.y0, g.x1, g.y1);
     // A footpath on the ground fills its tiles when it connects on all four sides and its type
     // draws a surface; hidden footpaths draw nothing (the ground then stays under them).
-    if (!theApp.m_hidePaths) {
+    if (!doc.m_hidePathsAtOpen) {
         for (const PathPatch& p : doc.m_pathPatches) {
             const MapElement& e = *p.element;
             if (p.levelFlags == 0 && PathSurfaceMaterial(e.GetPathType(), e.GetPathKind()) >= 0 &&
