@@ -234,6 +234,24 @@ TEST(PathSupports, ARaisedSlopeLiftsItsPostsAndAWallUnderThePathIsSteppedOver) {
     }
 }
 
+TEST(PathSupports, WithTheFootpathsHiddenTheSupportsExistAndHoldNothing) {
+    Scene s;
+    s.map.At(kC, kR) = {fixture::Surface(kGround), RaisedPath(0x00, 1)};
+    fixture::Bytes image = fixture::Sv4Image();
+    fixture::PutSv4Map(image, s.map);
+    fixture::ScriptedMessageBoxes boxes;
+    TempFile file("hidden.sv4", fixture::WriteSv4(image, fixture::Sv4File{}));
+    ASSERT_TRUE(s.doc.OnOpenDocument(file.Path()));
+    std::unique_ptr<CPathSupports> supports = BuildFootpaths(s.env, s.doc, true, *s.paths, *s.tunnels, s.alpha);
+    ASSERT_NE(supports, nullptr);
+    EXPECT_EQ(supports->QuadCount(), 0u);
+    EXPECT_EQ(supports->m_blocks->QuadCount(), 0u);
+    EXPECT_TRUE(supports->m_boxBatch->IsFinished());
+    EXPECT_TRUE(supports->m_boxBatch->m_groups.empty());
+    EXPECT_TRUE(supports->m_tubeBatch->m_groups.empty());
+    EXPECT_TRUE(s.paths->m_groups.empty());
+}
+
 TEST(RealParks, TheRaisedPathsOfTheRealParkStandOnTheGround) {
     const std::filesystem::path park = std::filesystem::path(QV_PARKS_DIR) / "bpb.sv6";
     if (!std::filesystem::exists(park))
