@@ -1,7 +1,8 @@
 // The frame of riding Goldmine in the large real park (bpb.sv6), drawn by the ride view itself at
 // 1024 x 768 on the off-screen window platform with the headless GL device: with the footpaths and
-// their supports drawn, and with key 9 hiding them (the scene as it was before footpaths were
-// drawn). Also the footpath step of the scene build alone. Settings live in a folder of the
+// their supports drawn, with key 9 hiding them, and with the park opened under the Hide Paths
+// option (the scene as it was before footpaths were drawn). Also the footpath step of the scene
+// build alone. Settings live in a folder of the
 // benchmark's own.
 #include <benchmark/benchmark.h>
 
@@ -35,9 +36,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool RideGoldmine(CD3DView* v) {
+    for (int i = 0; i < v->m_rideList.GetCount(); ++i)
+        if (v->m_rideList.GetText(i) == "Goldmine - Mine Train Coaster")
+            v->m_rideList.SetSel(i, TRUE);
+    v->OnViewRide();
+    if (!v->m_active3D || !v->m_sceneBuilt)
+        return false;
+    v->RunCommand(viewcmd::kPlay);
+    return true;
+}
+
 // The program, started once on the park, riding Goldmine at 1024 x 768; null when it cannot.
-CD3DView* Riding() {
-    static CD3DView* view = [] () -> CD3DView* {
+CD3DView* Program() {
+    static CD3DView* view = []() -> CD3DView* {
         const std::string park = std::string(QV_PARKS_DIR) + "/bpb.sv6";
         if (!fs::exists(park))
             return nullptr;
@@ -53,6 +65,7 @@ CD3DView* Riding() {
         plat::mfc::InstallQtLayer(theApp);
         plat::mfc::SetMessageBoxService(
             [](const std::string& text, unsigned type) { return plat::mfc::DefaultMessageBox(text, type); });
+        theApp.m_hidePaths = 0;
         theApp.m_commandLine = {park};
         if (!theApp.InitInstance())
             return nullptr;
@@ -64,25 +77,33 @@ CD3DView* Riding() {
         if (QWidget* area = plat::mfc::WidgetOf(v))
             area->setFixedSize(1024, 768);
         plat::mfc::PumpEvents(20);
-        for (int i = 0; i < v->m_rideList.GetCount(); ++i)
-            if (v->m_rideList.GetText(i) == "Goldmine - Mine Train Coaster")
-                v->m_rideList.SetSel(i, TRUE);
-        v->OnViewRide();
-        if (!v->m_active3D || !v->m_sceneBuilt)
-            return nullptr;
-        v->RunCommand(viewcmd::kPlay);
-        return v;
+        return RideGoldmine(v) ? v : nullptr;
     }();
     return view;
 }
 
-void Frames(benchmark::State& state, bool hidePaths) {
-    CD3DView* v = Riding();
+// Riding as the park opens with Hide Paths set as asked: hidden, the scene is the one drawn
+// before the footpaths were built (the ground kept under paved tiles, no path openings).
+CD3DView* Riding(bool hidePathsOption) {
+    CD3DView* v = Program();
+    if (!v || (v->GetDocument()->m_hidePathsAtOpen != 0) == hidePathsOption)
+        return v;
+    v->OnCloseView();
+    theApp.m_hidePaths = hidePathsOption ? 1 : 0;
+    const std::string park = std::string(QV_PARKS_DIR) + "/bpb.sv6";
+    if (!v->GetDocument()->OnOpenDocument(park))
+        return nullptr;
+    v->OnInitialUpdate();
+    return RideGoldmine(v) ? v : nullptr;
+}
+
+void Frames(benchmark::State& state, bool hidePathsOption, bool key9) {
+    CD3DView* v = Riding(hidePathsOption);
     if (!v) {
         state.SkipWithError("the real park bpb.sv6 is absent or cannot be ridden here");
         return;
     }
-    v->m_hidePathsAndTunnels = hidePaths ? 1 : 0;
+    v->m_hidePathsAndTunnels = key9 ? 1 : 0;
     for (auto _ : state) {
         v->m_frameTime = 1.0f / 60.0f;
         v->RenderFrame();
@@ -94,12 +115,13 @@ void Frames(benchmark::State& state, bool hidePaths) {
     v->m_hidePathsAndTunnels = 0;
 }
 
-void BM_RideFrame_PathsShown(benchmark::State& state) { Frames(state, false); }
-void BM_RideFrame_PathsHidden(benchmark::State& state) { Frames(state, true); }
+void BM_RideFrame_PathsShown(benchmark::State& state) { Frames(state, false, false); }
+void BM_RideFrame_Key9(benchmark::State& state) { Frames(state, false, true); }
+void BM_RideFrame_HidePathsOption(benchmark::State& state) { Frames(state, true, false); }
 
 // The footpath step of the scene build on the riding view's environment, into batches of its own.
 void BM_BuildFootpaths(benchmark::State& state) {
-    CD3DView* v = Riding();
+    CD3DView* v = Riding(false);
     if (!v || !v->GetDocument()) {
         state.SkipWithError("the real park bpb.sv6 is absent or cannot be ridden here");
         return;
@@ -128,7 +150,8 @@ void BM_BuildFootpaths(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RideFrame_PathsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_RideFrame_PathsHidden)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RideFrame_Key9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RideFrame_HidePathsOption)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_BuildFootpaths)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
