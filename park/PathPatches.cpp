@@ -40,6 +40,27 @@ void CMovakDoc::BuildPathPatches() {
         }
     }
 
+    // Per tile, where a search for a footpath to join may start: every element before it is marked
+    // or no footpath, so a tile with many stacked footpaths is not walked again for each of them.
+    const size_t width = static_cast<size_t>(m_maxX) + 1;
+    std::vector<MapElement*> from((static_cast<size_t>(m_maxY) + 1) * width, nullptr);
+    for (int y = 1; y < m_maxY; ++y)
+        for (int x = 1; x < m_maxX; ++x)
+            from[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = surfaceAt(x, y);
+    // The first unmarked footpath of tile (x, y) at or above its surface with this slope, height,
+    // path type and edges, or null: what FindPath finds.
+    auto find = [&](int y, int x, int slope, int height, int type, int edges) -> MapElement* {
+        MapElement*& start = from[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
+        while (start && (start->GetType() != MapElement::TYPE_PATH || start->IsSkipped()))
+            start = start->IsLast() ? nullptr : start + 1;
+        for (MapElement* e = start; e; e = e->IsLast() ? nullptr : e + 1) {
+            if (e->GetType() == MapElement::TYPE_PATH && !e->IsSkipped() && e->GetPathSlope() == slope &&
+                GetElementHeight(e) == height && e->GetPathType() == type && e->GetPathEdges() == edges)
+                return e;
+        }
+        return nullptr;
+    };
+
     for (int y = 1; y < m_maxY; ++y) {
         for (int x = 1; x < m_maxX; ++x) {
             MapElement* surface = surfaceAt(x, y);
@@ -81,7 +102,7 @@ void CMovakDoc::BuildPathPatches() {
                         if (edges == 0xFF) {
                             // A paved area: down the rows first, then whole columns to the right.
                             for (int y2 = y + 1; y2 < m_maxY && patch.rows < 8; ++y2) {
-                                MapElement* next = FindPath(y2, x, 0, p, type, 0xFF);
+                                MapElement* next = find(y2, x, 0, p, type, 0xFF);
                                 if (!next)
                                     break;
                                 next->SetSkip(true);
@@ -91,7 +112,7 @@ void CMovakDoc::BuildPathPatches() {
                                 MapElement* column[8] = {};
                                 bool whole = true;
                                 for (int j = 0; j < patch.rows && whole; ++j) {
-                                    column[j] = FindPath(y + j, x2, 0, p, type, 0xFF);
+                                    column[j] = find(y + j, x2, 0, p, type, 0xFF);
                                     whole = column[j] != nullptr;
                                 }
                                 if (!whole)
@@ -102,7 +123,7 @@ void CMovakDoc::BuildPathPatches() {
                             }
                         } else if (edges == 5) {
                             for (int x2 = x + 1; x2 < m_maxX && patch.columns < 8; ++x2) {
-                                MapElement* next = FindPath(y, x2, slope, p, type, 5);
+                                MapElement* next = find(y, x2, slope, p, type, 5);
                                 if (!next)
                                     break;
                                 next->SetSkip(true);
@@ -110,7 +131,7 @@ void CMovakDoc::BuildPathPatches() {
                             }
                         } else if (edges == 10) {
                             for (int y2 = y + 1; y2 < m_maxY && patch.rows < 8; ++y2) {
-                                MapElement* next = FindPath(y2, x, slope, p, type, 10);
+                                MapElement* next = find(y2, x, slope, p, type, 10);
                                 if (!next)
                                     break;
                                 next->SetSkip(true);

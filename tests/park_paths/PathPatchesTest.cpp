@@ -124,6 +124,14 @@ TEST(PathPatches, FootpathsAreGroupedIntoRunsAndPavedAreas) {
                  p.Put(70, y, fixture::Path(kGround, 0, 0, 0x0A));
          },
          {{122, 70, 5, 1, 0, 8}, {70, 122, 1, 5, 0, 8}}},
+        {"footpaths stacked on two tiles join level by level",
+         [](Park& p) {
+             for (int level = 0; level < 3; ++level)
+                 for (int x = 90; x < 92; ++x)
+                     p.Put(x, 90, fixture::Path(kGround, 0, 0, 0x05));
+             p.Put(91, 90, fixture::Path(kGround, 1, 0, 0x05));
+         },
+         {{90, 90, 2, 1, 0, 8}, {90, 90, 2, 1, 0, 8}, {90, 90, 2, 1, 0, 8}, {91, 90, 1, 1, 0, 8}}},
         {"a paved column that is not whole ends the area's columns",
          [](Park& p) {
              for (int y = 80; y < 83; ++y)
