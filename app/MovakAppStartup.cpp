@@ -84,6 +84,8 @@ CD3DView* ActiveRideView() {
 
 class CMovakAppWindows final : public CMovakAppWindowing {
 public:
+    MovakStartupProfile m_profile;
+
     CMovakAppWindows() {
         MapCommand(ID_APP_ABOUT, [] { theApp.OnAppAbout(); });
         MapCommand(ID_FILE_NEW, [] { AfxGetDocManager().OnFileNew(); });
@@ -93,6 +95,8 @@ public:
     }
 
     BOOL InitInstance(CMovakApp& app) override {
+        if (m_profile.appName)
+            app.m_pszAppName = m_profile.appName;
         app.SetRegistryKey("Quorvane");
         app.LoadSettings();
         app.m_installDir = app.GetProfileString("Options", "InstallDir", "");
@@ -104,15 +108,22 @@ public:
         // The park that was first in the recent-file list at the last exit; the list itself is
         // written back only at exit, so the stored value is still that one.
         const std::string lastPark = app.GetProfileString("Recent File List", "File1", "");
+        auto makeDocument = m_profile.makeDocument;
         docs.AddDocTemplate(std::make_unique<CSingleDocTemplate>(
-            IDR_MAINFRAME, [] { return std::make_unique<CMovakDoc>(); },
+            IDR_MAINFRAME,
+            [makeDocument]() -> std::unique_ptr<CDocument> {
+                if (makeDocument)
+                    return makeDocument();
+                return std::make_unique<CMovakDoc>();
+            },
             [] { return std::make_unique<CMainFrame>(); }, [] { return std::make_unique<CD3DView>(); }));
         CCommandLineInfo cmdInfo;
         docs.ParseCommandLine(app, cmdInfo);
 
         theDirect3D = CreateDirect3D();
         if (!theDirect3D) {
-            AfxMessageBox(IDS_NO_DIRECT3D, MB_ICONSTOP);
+            if (!m_profile.noDeviceCaps)
+                AfxMessageBox(IDS_NO_DIRECT3D, MB_ICONSTOP);
             return FALSE;
         }
         if (!docs.ProcessShellCommand(app, cmdInfo))
@@ -121,8 +132,9 @@ public:
         // An adapter stored on a machine with more screens than this one falls back to the first.
         if (app.m_defaultAdapter < 0 || static_cast<UINT>(app.m_defaultAdapter) >= theDirect3D->GetAdapterCount())
             app.m_defaultAdapter = 0;
-        if (theDirect3D->GetDeviceCaps(static_cast<UINT>(app.m_defaultAdapter), D3DDEVTYPE_HAL, &app.m_deviceCaps) !=
-            D3D_OK) {
+        if (!m_profile.noDeviceCaps &&
+            theDirect3D->GetDeviceCaps(static_cast<UINT>(app.m_defaultAdapter), D3DDEVTYPE_HAL, &app.m_deviceCaps) !=
+                D3D_OK) {
             AfxMessageBox(IDS_NO_3D_HARDWARE, MB_ICONSTOP);
             return FALSE;
         }
@@ -193,7 +205,12 @@ void CMovakApp::OnWeb() {
 }
 
 void InstallMovakAppWindowing() {
+    InstallMovakAppWindowing(MovakStartupProfile{});
+}
+
+void InstallMovakAppWindowing(const MovakStartupProfile& profile) {
     static CMovakAppWindows windows;
+    windows.m_profile = profile;
     theApp.SetWindowing(&windows);
 }
 

@@ -129,15 +129,8 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     // The track piece types of the park's game, before any ride's track is walked.
     theTelCatalogue.BuildCatalogue(m_parkFormat == 3);
 
+    CopyOriginalEditionColours();
     for (int slot = 0; slot < kRideSlots; ++slot) {
-        if (m_parkFormat == PARK_FORMAT_RCT1) {
-            // The oldest edition has one colour per track part; the colour-scheme tables that the ride
-            // records read start with it.
-            uint8_t* record = m_pParkImage.get() + kSv4RideRecords + kRideRecordSize * slot;
-            record[0x16c] = record[0x1e];
-            record[0x170] = record[0x1f];
-            record[0x174] = record[0x20];
-        }
         // A record is kept when the program can show its ride and vehicle; a kept ride whose track
         // cannot be walked keeps its record but gets no circuit, so it is not offered for riding.
         std::unique_ptr<CRideRecord> record = CRideRecord::Create(this, slot);
@@ -170,6 +163,19 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
 
     SetModifiedFlag(false);
     return true;
+}
+
+void CMovakDoc::CopyOriginalEditionColours() {
+    if (m_parkFormat != PARK_FORMAT_RCT1 || !m_pParkImage)
+        return;
+    for (int slot = 0; slot < kRideSlots; ++slot) {
+        // The oldest edition has one colour per track part; the colour-scheme tables that the ride
+        // records read start with it.
+        uint8_t* record = m_pParkImage.get() + kSv4RideRecords + kRideRecordSize * slot;
+        record[0x16c] = record[0x1e];
+        record[0x170] = record[0x1f];
+        record[0x174] = record[0x20];
+    }
 }
 
 bool CMovakDoc::OnSaveDocument(const std::string&) {

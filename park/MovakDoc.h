@@ -73,6 +73,10 @@ public:
     bool HasPark() const { return m_pParkImage != nullptr; }
     bool IsSecondGame() const { return m_parkFormat == 3; }
 
+    // Where the piece-to-piece walk leaves the map: positions from 16 up to (not including) this
+    // many world units on both axes lie on it.
+    virtual int WalkLimit() const { return 4096; }
+
     // An element's base height in the first game's height steps (doubled for a second-game park).
     int GetElementHeight(const MapElement* element) const;
 
@@ -168,9 +172,19 @@ public:
     // left to its path only when the paths are shown).
     int m_hidePathsAtOpen = 0;
 
+protected:
+    // The track type flags that mark a piece rising through its tile in a vertical shaft.
+    virtual uint32_t VerticalTrackFlags() const;
+    // Allocates the first-game image, reads it from the open reader in one call, descrambles a
+    // scenario of a later edition and tests the inner checksum of editions 1 and 2 (asking whether
+    // to continue on a mismatch). False when the image cannot be had or the user stops.
+    bool DecodeSv4(class CParkFileReader& reader, int kind);
+    // Parks of the first game's original edition keep one colour per track part: copies it into
+    // each ride record's first colour scheme, which the ride records read.
+    void CopyOriginalEditionColours();
+
 private:
     CParkDocView* m_pFirstView = nullptr;
-    bool DecodeSv4(class CParkFileReader& reader, int kind);
     bool DecodeSv6(class CParkFileReader& reader);
     void MapObjects();
     // The element area of the open park: its first element and the number of elements.

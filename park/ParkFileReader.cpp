@@ -242,7 +242,8 @@ bool CParkFileReader::Open(const std::string& path, unsigned openFlags, int kind
 }
 
 bool CParkFileReader::OpenChecked(int kind, int& parkFormat) {
-    if (kind == PARK_KIND_SC6) {
+    const bool firstGameKind = kind == PARK_KIND_SV4 || kind == PARK_KIND_SC4;
+    if (kind == PARK_KIND_SC6 && !m_firstGameOnly) {
         // The second game's scenarios have a layout of their own that this program does not read.
         AfxMessageBox(IDS_BAD_SAVE_FILE, MB_OK);
         return false;
@@ -262,7 +263,7 @@ bool CParkFileReader::OpenChecked(int kind, int& parkFormat) {
     const auto body = static_cast<uint32_t>(length - 4);
 
     uint32_t sum = 0;
-    if (kind == PARK_KIND_SV6) {
+    if (kind == PARK_KIND_SV6 && !m_firstGameOnly) {
         sum = ByteSum(m_pView, body);
     } else {
         for (uint32_t i = 0; i < body; ++i) {
@@ -273,8 +274,10 @@ bool CParkFileReader::OpenChecked(int kind, int& parkFormat) {
     m_checksum = sum;
     const uint32_t difference = sum - ReadU32(m_pView + body);
 
-    bool passed = difference == 0;
-    if (!passed && (kind == PARK_KIND_SV4 || kind == PARK_KIND_SC4)) {
+    // Read as a first-game file, a second-game name has no stored value to compare with: its body
+    // must sum to 0 by itself.
+    bool passed = m_firstGameOnly && !firstGameKind ? sum == 0 : difference == 0;
+    if (!passed && firstGameKind) {
         const int sign = kind == PARK_KIND_SV4 ? -1 : 1;
         for (int edition = 0; edition < 3; ++edition) {
             if (difference == static_cast<uint32_t>(sign * kEditionDifference[edition])) {
@@ -298,7 +301,7 @@ unsigned CParkFileReader::Read(void* buffer, unsigned count) {
     if (!m_pPos || !buffer)
         return 0;
     auto* out = static_cast<uint8_t*>(buffer);
-    return m_kind == PARK_KIND_SV6 ? ReadChunk(out, count) : ReadStream(out, count);
+    return m_kind == PARK_KIND_SV6 && !m_firstGameOnly ? ReadChunk(out, count) : ReadStream(out, count);
 }
 
 unsigned CParkFileReader::ReadStream(uint8_t* out, unsigned count) {

@@ -57,6 +57,11 @@ public:
     // Bytes of the file not yet consumed, the trailing checksum excluded.
     uint32_t GetBytesLeft() const { return m_bytesLeft; }
 
+    // A reader for a program that knows only the first game: every kind is summed with the first
+    // game's rotating checksum (kinds 5 and 6 pass only when it comes to 0), none is refused for its
+    // kind, and every body is read as the one run-length stream. Set before Open.
+    void SetFirstGameOnly(bool on) { m_firstGameOnly = on; }
+
 private:
     bool OpenChecked(int kind, int& parkFormat);
     unsigned ReadStream(uint8_t* out, unsigned count);
@@ -70,4 +75,5 @@ private:
     uint32_t m_bytesLeft = 0;
     plat::FileMapping m_mapping;
     int m_kind = PARK_KIND_SV4;
+    bool m_firstGameOnly = false;
 };

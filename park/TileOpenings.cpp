@@ -18,6 +18,10 @@ int PathOpeningHeight(const MapElement& path, int edge, int h) {
 
 }  // namespace
 
+uint32_t CMovakDoc::VerticalTrackFlags() const {
+    return TF_END_VERTICAL | TF_START_VERTICAL;
+}
+
 void CMovakDoc::BuildTileOpenings() {
     m_tileOpenings.RemoveAllOpenings();
     size_t count = 0;
@@ -26,6 +30,7 @@ void CMovakDoc::BuildTileOpenings() {
         return;
     const MapElement* areaEnd = area + count;
     const bool hidePaths = theApp.m_hidePaths != 0;
+    const uint32_t verticalFlags = VerticalTrackFlags();
 
     // Only the inner tiles: the outermost rows and columns never lie under the park's ground.
     for (int y = 1; y < m_maxY; ++y) {
@@ -58,7 +63,7 @@ void CMovakDoc::BuildTileOpenings() {
                     if (const CTel* tel = theTelCatalogue[static_cast<size_t>(e->GetTrackType())]) {
                         const int sequence = e->GetSequence();
                         const int ride = e->GetRideIndex();
-                        if (sequence == 0 && (tel->m_flags & (TF_END_VERTICAL | TF_START_VERTICAL))) {
+                        if (sequence == 0 && (tel->m_flags & verticalFlags)) {
                             openings.m_verticalShaft = 1;
                             openings.m_shaftRide = ride;
                             added = true;

@@ -12,12 +12,12 @@ CCullCamera::CCullCamera() {
 
 void CCullCamera::SetProjection(float width, float height) {
   const float aspect = (width > 0.0f && height > 0.0f) ? width / height : 1.0f;
-  D3DXMatrixPerspectiveFovLH(&m_projection, m_fieldOfView, aspect, kProjectionNear, kProjectionFar);
+  D3DXMatrixPerspectiveFovLH(&m_projection, m_fieldOfView, aspect, kProjectionNear, m_projectionFar);
 
   // The far rectangle's corners; each side plane passes through the eye and two of them, taken
   // in the order that makes its normal point out of the view volume.
   const float t = std::tan(m_fieldOfView * 0.5f);
-  const float far = kProjectionFar;
+  const float far = m_projectionFar;
   const float x = far * aspect * t, y = far * t;
   const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
   const D3DXVECTOR3 bottomLeft(-x, -y, far), topLeft(-x, y, far);

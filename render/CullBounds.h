@@ -50,6 +50,9 @@ public:
   // Nonzero: spheres farther than m_cullDistance are not drawn.
   uint32_t m_distanceCull = 0;
   float m_cullDistance = 2000.0f;
+  // Far plane of the projection that SetProjection makes; the environment takes it from its
+  // edition's profile.
+  float m_projectionFar = kProjectionFar;
 };
 
 // The culling bounds of a primitive group: plain values after construction.

@@ -5,7 +5,13 @@
 #include "render/InstanceBatch.h"
 #include "render/RenderState.h"
 
-CD3DEnvironment::CD3DEnvironment() : m_textures(RenderTables::kTextureSlotCount) {}
+CD3DEnvironment::CD3DEnvironment(const RenderProfile& profile)
+    : m_profile(&profile),
+      m_textures(static_cast<size_t>(profile.textureSlotCount)),
+      m_materials(static_cast<size_t>(profile.materialCount))
+{
+    m_projectionFar = profile.projectionFar;
+}
 
 CD3DEnvironment::~CD3DEnvironment()
 {
@@ -25,14 +31,15 @@ HRESULT CD3DEnvironment::Attach(IDirect3DDevice8* device, CD3DView* ownerView)
 
 void CD3DEnvironment::ReleaseTextures()
 {
-    using namespace RenderTables;
+    const int firstSignal = m_profile->firstSignalSlot;
+    const int endSignal = firstSignal + m_profile->signalSlotCount;
     for (size_t slot = 1; slot < m_textures.size(); ++slot) {
         // The signal slots only borrow the lamp textures of slots 12 and 13.
-        const bool signal = slot >= kFirstSignalSlot && slot < kFirstSignalSlot + kSignalSlotCount;
+        const bool signal = static_cast<int>(slot) >= firstSignal && static_cast<int>(slot) < endSignal;
         if (!signal && m_textures[slot].texture)
             m_textures[slot].texture->Release();
     }
-    m_textures.assign(kTextureSlotCount, TextureEntry{});
+    m_textures.assign(static_cast<size_t>(m_profile->textureSlotCount), TextureEntry{});
 }
 
 void CD3DEnvironment::ReleaseDeviceObjects()
@@ -66,14 +73,21 @@ int CD3DEnvironment::SignalSlot(int station)
 
 void CD3DEnvironment::LoadTexturesAndMaterials()
 {
-    for (const TextureDesc& row : RenderTables::TextureDescs())
-        LoadTexture(m_textures[static_cast<size_t>(row.slot)], row); // a missing texture leaves its slot empty
+    for (const TextureDesc& row : m_profile->textures) {
+        if (row.slot <= 0 || static_cast<size_t>(row.slot) >= m_textures.size())
+            continue;
+        TextureEntry& entry = m_textures[static_cast<size_t>(row.slot)];
+        LoadTexture(entry, row); // a missing texture leaves its slot empty
+        entry.textureTransform = (row.flags & kTextureTransform) ? 1u : 0u;
+    }
     LoadMaterials();
 }
 
 void CD3DEnvironment::LoadMaterials()
 {
-    for (const MaterialDesc& row : RenderTables::MaterialDescs()) {
+    for (const MaterialDesc& row : m_profile->materials) {
+        if (row.index < 0 || static_cast<size_t>(row.index) >= m_materials.size())
+            continue;
         MaterialEntry entry;
         D3DMATERIAL8& m = entry.material;
         m.Diffuse = {row.red / 255.0f, row.green / 255.0f, row.blue / 255.0f, row.alpha / 255.0f};
@@ -88,7 +102,7 @@ void CD3DEnvironment::LoadMaterials()
 
 CRenderState* CD3DEnvironment::CreateRenderState(int material, int textureSlot)
 {
-    if (material < 0 || material >= RenderTables::kMaterialCount)
+    if (material < 0 || static_cast<size_t>(material) >= m_materials.size())
         return m_states.empty() ? nullptr : m_states.front().get();
     const MaterialEntry& entry = m_materials[static_cast<size_t>(material)];
     const int slot = textureSlot != 0 ? textureSlot : entry.textureSlot;
@@ -99,8 +113,7 @@ CRenderState* CD3DEnvironment::CreateRenderState(int material, int textureSlot)
     const uint32_t alpha = (texture.alpha != 0 || entry.material.Diffuse.a != 1.0f) ? 1u : 0u;
     // A station's lamp follows its signal slot, which the train logic switches between the red and
     // the green lamp while riding.
-    using namespace RenderTables;
-    if (slot >= kFirstSignalSlot && slot < kFirstSignalSlot + kSignalSlotCount)
+    if (slot >= m_profile->firstSignalSlot && slot < m_profile->firstSignalSlot + m_profile->signalSlotCount)
         return InternRenderState(std::make_unique<CRenderState>(&entry.material, &m_textures, slot, alpha));
     return InternRenderState(std::make_unique<CRenderState>(&entry.material, texture.texture, alpha));
 }

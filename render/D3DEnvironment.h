@@ -10,6 +10,7 @@
 #include "platform/gfx/D3DX8Math.h"
 #include "render/CullBounds.h"
 #include "render/MaterialEntry.h"
+#include "render/RenderProfile.h"
 #include "render/RenderTables.h"
 #include "render/TextureEntry.h"
 
@@ -29,10 +30,12 @@ struct D3DDeviceSetup;
 // the font and drawing build on this class.
 class CD3DEnvironment : public CCullCamera {
 public:
-    CD3DEnvironment();
+    // The tables, slot counts, signal slots, sky slots and far plane come from `profile`, which
+    // must outlive the environment.
+    explicit CD3DEnvironment(const RenderProfile& profile = ProgramRenderProfile());
     CD3DEnvironment(const CD3DEnvironment&) = delete;
     CD3DEnvironment& operator=(const CD3DEnvironment&) = delete;
-    ~CD3DEnvironment();
+    virtual ~CD3DEnvironment();
 
     // Takes over the caller's reference to the device, creates the default render state, makes it
     // current and applies it with force. Returns the result of that apply.
@@ -52,16 +55,17 @@ public:
     // creation or of the viewport; a missing texture, font or cursor does not fail it.
     HRESULT CreateDevice(IDirect3D8* d3d, const D3DDeviceRequest& request, CTextureFont* font,
                          D3DDeviceSetup& setup);
-    // The sky cube around the origin, one face per texture slot 66 to 71, committed as its batch.
-    CGeometryBatch* BuildSky();
+    // The sky cube around the origin, one face per sky texture slot of the profile, committed as
+    // its batch. Device creation calls it last.
+    virtual CGeometryBatch* BuildSky();
 
     // Textures and materials -----------------------------------------------------------------
 
-    // Fills the texture slots from the constant texture table (a texture that cannot be found
-    // leaves its slot empty) and builds the 156 materials. Called once by device creation, after
-    // Attach.
+    // Fills the texture slots from the profile's texture table (a texture that cannot be found
+    // leaves its slot empty) and builds the materials (156 in the program). Called once by device
+    // creation, after Attach.
     void LoadTexturesAndMaterials();
-    // Builds the 156 materials from the constant material rows (the second half of
+    // Builds the materials from the profile's material rows (the second half of
     // LoadTexturesAndMaterials).
     void LoadMaterials();
     // Loads one texture into `entry` by the descriptor's bitmap number or name. Success leaves the
@@ -83,8 +87,9 @@ public:
     // Returns the existing state equal to `state` (deleting it), or keeps it in the list.
     CRenderState* InternRenderState(std::unique_ptr<CRenderState> state);
     // Applies the default state when another one is current, and makes it current. Callers that
-    // set device states directly (meshes, the font) call this afterwards.
-    void ResetRenderStateCache();
+    // set device states directly (meshes, the font) call this afterwards. An edition that draws
+    // without interned states resets its own cache instead.
+    virtual void ResetRenderStateCache();
 
     // Batches ----------------------------------------------------------------------------------
 
@@ -110,8 +115,10 @@ public:
     bool m_highResolutionTextures = false;
     bool m_currentRideUnlit = false;
 
+    const RenderProfile* m_profile;
     std::vector<TextureEntry> m_textures;
-    std::array<MaterialEntry, RenderTables::kMaterialCount> m_materials{};
+    // Sized once from the profile: render states point into it, so it never reallocates.
+    std::vector<MaterialEntry> m_materials;
     std::vector<std::unique_ptr<CRenderBatch>> m_batches;
     // Element 0 is the default state.
     std::vector<std::unique_ptr<CRenderState>> m_states;

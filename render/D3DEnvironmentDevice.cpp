@@ -200,7 +200,7 @@ CGeometryBatch* CD3DEnvironment::BuildSky()
         group.m_vertexCount = 4;
         group.m_minIndex = base;
         group.m_rebase = 0;
-        group.m_state = CreateRenderState(SkyTables::kSkyMaterial, SkyTables::FaceSlots()[static_cast<size_t>(k)]);
+        group.m_state = CreateRenderState(SkyTables::kSkyMaterial, m_profile->skyFaceSlots[static_cast<size_t>(k)]);
         sky->CloseGroup(group, nullptr);
     }
     sky->Commit("Sky", false);

@@ -58,6 +58,12 @@ public:
     const SceneVertex* VertexPool() const { return m_vertexPool.data.data(); }
     const uint16_t* IndexPool() const { return m_indexPool.data.data(); }
 
+protected:
+    // The pools' first elements, for batches that rewrite what they have already added (the
+    // pointers are valid until the pool next grows).
+    SceneVertex* MutableVertexPool() { return m_vertexPool.data.data(); }
+    uint16_t* MutableIndexPool() { return m_indexPool.data.data(); }
+
 private:
     template <typename T>
     struct Pool {

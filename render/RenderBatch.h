@@ -27,10 +27,10 @@ public:
     virtual ~CRenderBatch();
 
     // Unlocks the buffers, sorts the groups so that equal states are adjacent, marks the batch
-    // finished.
-    void Finish();
+    // finished. Batches that keep their draw calls in another form sort those too.
+    virtual void Finish();
     // Releases both device buffers and deletes every group (device loss and teardown).
-    void Release();
+    virtual void Release();
 
     bool IsFinished() const { return (m_flags & kFinished) != 0; }
 
@@ -53,7 +53,7 @@ public:
     // Draws a finished batch: its visible groups in list order (the state order of the commit).
     // 0, or the first failing group's result; the cull mode and depth bias it changed are put back
     // on every path.
-    HRESULT Draw();
+    virtual HRESULT Draw();
 };
 
 // The order of two groups by the identity of their render states (negative, 0, positive); groups

@@ -1,6 +1,7 @@
 #include "resources/FrameResources.h"
 
 #include "resources/DialogResources.h"
+#include "resources/ResourceOverrides.h"
 
 #include "platform/win32/WinUser.h"
 
@@ -100,6 +101,8 @@ constexpr DialogResource kDialogs[] = {
 }  // namespace
 
 std::span<const MenuItemResource> FindMenuResource(unsigned id) {
+    if (id == 128 && GetResourceOverrides() && !GetResourceOverrides()->mainMenu.empty())
+        return GetResourceOverrides()->mainMenu;
     if (id == 128)
         return kMenu128;
     return {};
@@ -116,6 +119,10 @@ const ToolBarResource* FindToolBarResource(unsigned id) {
 }
 
 const DialogResource* FindDialogResource(unsigned id) {
+    if (const ResourceOverrides* overrides = GetResourceOverrides())
+        for (const auto& d : overrides->dialogs)
+            if (d.id == id)
+                return &d;
     for (const auto& d : kDialogs)
         if (d.id == id)
             return &d;

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "resources/ResourceOverrides.h"
+
 namespace {
 
 struct StringEntry {
@@ -32,7 +34,23 @@ constexpr StringEntry kStrings[] = {
 
 }  // namespace
 
+namespace {
+const ResourceOverrides* g_overrides = nullptr;
+}  // namespace
+
+void SetResourceOverrides(const ResourceOverrides* overrides) {
+    g_overrides = overrides;
+}
+
+const ResourceOverrides* GetResourceOverrides() {
+    return g_overrides;
+}
+
 const char* FindStringResource(unsigned id) {
+    if (g_overrides)
+        for (const auto& entry : g_overrides->strings)
+            if (entry.id == id)
+                return entry.text;
     for (const auto& entry : kStrings)
         if (entry.id == id)
             return entry.text;

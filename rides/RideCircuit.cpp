@@ -92,6 +92,10 @@ int RideCircuit::Clear() {
 }
 
 int RideCircuit::Build(CMovakDoc* document, int rideIndex) {
+    return Build(document, rideIndex, CircuitRules{});
+}
+
+int RideCircuit::Build(CMovakDoc* document, int rideIndex, const CircuitRules& rules) {
     Clear();
     if (!document || rideIndex < 0 || static_cast<std::size_t>(rideIndex) >= document->m_rideRecords.size())
         return 0;
@@ -203,7 +207,7 @@ int RideCircuit::Build(CMovakDoc* document, int rideIndex) {
         const int next = findNext(current, entry);
         if (next < 0) {
             const unsigned mode = record->GetOperatingMode();
-            if (mode == kModeNormal || mode == kModeClosedCircuit)
+            if (!rules.deadEndsOpen && (mode == kModeNormal || mode == kModeClosedCircuit))
                 return Clear();
             break;  // an open course ends here
         }
@@ -245,6 +249,15 @@ int RideCircuit::Build(CMovakDoc* document, int rideIndex) {
         s.height = static_cast<std::int16_t>(height);
         s.x = static_cast<std::int16_t>(p.entry[0]);
         s.y = static_cast<std::int16_t>(p.entry[1]);
+        if (p.tel->m_flags & rules.centreShiftFlags) {
+            // From the middle of the entry edge to the middle of the tile.
+            switch (e->GetDirection()) {
+            case 0: s.x = static_cast<std::int16_t>(s.x - 8); break;
+            case 1: s.y = static_cast<std::int16_t>(s.y + 8); break;
+            case 2: s.x = static_cast<std::int16_t>(s.x + 8); break;
+            default: s.y = static_cast<std::int16_t>(s.y - 8); break;
+            }
+        }
         s.placement = static_cast<std::uint8_t>(e->GetDirection());
         if (UnderSurface(e))
             s.placement |= TS_UNDERGROUND;

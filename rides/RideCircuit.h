@@ -14,6 +14,18 @@ class CTel;
 struct MapElement;
 struct PathNode;
 
+// How a program builds circuits where programs differ. The defaults are the rules for parks of both
+// games; a first-game-only program opens every dead end and starts its vertical pieces at the tile
+// centre by its own flag.
+struct CircuitRules {
+    // A dead end gives an open circuit whatever the ride's operating mode (otherwise the modes that
+    // must close their track fail the build there).
+    bool deadEndsOpen = false;
+    // Track type flags of pieces whose segment starts 8 units further on, at the tile centre, after
+    // the walk; 0 for none.
+    std::uint32_t centreShiftFlags = 0;
+};
+
 class RideCircuit {
 public:
     RideCircuit() = default;
@@ -26,6 +38,7 @@ public:
     // bounded, so a damaged map ends the build rather than looping. Raises the highest tile sequence
     // of the catalogue types that the ride's elements use, also when the build then fails.
     int Build(CMovakDoc* document, int rideIndex);
+    int Build(CMovakDoc* document, int rideIndex, const CircuitRules& rules);
 
     // Frees the segments and the station table; both counts become 0. Returns 0.
     int Clear();

@@ -66,30 +66,66 @@ float SectionV(int bottom) { return static_cast<float>(bottom % 16) / 16.0f; }
 
 CSupportSet::~CSupportSet() = default;
 
-std::size_t CSupportSet::CellHash::operator()(const CellKey& k) const noexcept {
-  std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  h ^= static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-  h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.texture)) + (h << 6) + (h >> 2);
-  return static_cast<std::size_t>(h);
+std::size_t CSupportSet::HashOf(const CellKey& k) {
+  // Neighbouring cells differ in the low bits of one coordinate: mix every bit into the result.
+  auto mix = [](std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  const std::uint64_t a = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) |
+                          static_cast<std::uint32_t>(k.y);
+  const std::uint64_t b = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.z)) << 32) |
+                          static_cast<std::uint32_t>(k.texture);
+  return static_cast<std::size_t>(mix(a ^ mix(b)));
 }
 
 CSupportSet::CellKey CSupportSet::KeyOf(const D3DXVECTOR3& p, int texture) {
   auto cell = [](float v) {
     const double c = std::floor(static_cast<double>(v) / kCellSize);
     // Coordinates far outside any park share the end cells; the exact comparison still decides.
-    return static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+    return static_cast<std::int32_t>(std::clamp(c, -1e9, 1e9));
   };
   return CellKey{cell(p.x), cell(p.y), cell(p.z), texture};
 }
 
+CSupportSet::CellSlot& CSupportSet::SlotOf(const CellKey& key) {
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
+    CellSlot& slot = m_slots[i];
+    if (slot.head == kNoFace || slot.key == key) return slot;
+  }
+}
+
+void CSupportSet::Remember(const CellKey& key, std::uint32_t face) {
+  // At most half full, so that a search always ends at an empty slot soon.
+  if ((m_slotsUsed + 1) * 2 > m_slots.size()) {
+    std::vector<CellSlot> old = std::move(m_slots);
+    m_slots.assign(std::max<std::size_t>(1024, old.size() * 2), CellSlot{CellKey{0, 0, 0, 0}, kNoFace});
+    for (const CellSlot& slot : old)
+      if (slot.head != kNoFace) SlotOf(slot.key) = slot;
+  }
+  if (m_nextInCell.size() <= face) m_nextInCell.resize(face + 1, kNoFace);
+  CellSlot& slot = SlotOf(key);
+  if (slot.head == kNoFace) {
+    slot.key = key;
+    ++m_slotsUsed;
+  }
+  m_nextInCell[face] = slot.head;
+  slot.head = face;
+}
+
 void CSupportSet::Build(const SupportContext& owner, const SupportedRide* ride) {
   Release();
-  // The faces remembered from an earlier build lie in an earlier transparent batch: kept, they
-  // would refuse every face of this build, and a scene built again would lose its supports.
+  // The faces of an earlier build went into that scene's transparent batch; remembering them
+  // would refuse every face of the new scene's supports.
   m_quads.clear();
-  m_cells.clear();
+  m_slots.clear();
+  m_slotsUsed = 0;
+  m_nextInCell.clear();
   m_rejected = 0;
+  m_points.RemoveAll();
   CSupport::Build(owner, ride);
 }
 
@@ -107,20 +143,31 @@ int CSupportSet::AddUniqueQuad(int n, const SceneVertex* vertices, int material,
   std::sort(record->vertices, record->vertices + n, PositionLess);
 
   if (n == 4) {
-    // An equal face's first corner lies within the tolerance of this one's: look in its cell and
-    // the cells around it.
-    const CellKey key = KeyOf(record->vertices[0].position, texture);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const auto found = m_cells.find(CellKey{key.x + dx, key.y + dy, key.z + dz, texture});
-          if (found == m_cells.end()) continue;
-          for (std::uint32_t index : found->second)
-            if (SameCorners(*m_quads[index], *record)) {
-              ++m_rejected;
-              return 0;
-            }
-        }
+    // An equal face's first corner lies within the tolerance of this one's, which is half a
+    // cell: in this cell or in the neighbour on the side the corner is nearer to (both
+    // neighbours when it lies near the cell's middle, so that rounding cannot hide one).
+    const D3DXVECTOR3& first = record->vertices[0].position;
+    const CellKey key = KeyOf(first, texture);
+    auto sides = [](float v, std::int32_t cell, std::int32_t& low, std::int32_t& high) {
+      const double frac = static_cast<double>(v) / kCellSize - static_cast<double>(cell);
+      low = frac < 0.6 ? -1 : 0;
+      high = frac > 0.4 ? 1 : 0;
+    };
+    std::int32_t x0, x1, y0, y1, z0, z1;
+    sides(first.x, key.x, x0, x1);
+    sides(first.y, key.y, y0, y1);
+    sides(first.z, key.z, z0, z1);
+    if (!m_slots.empty())
+      for (std::int32_t dx = x0; dx <= x1; ++dx)
+        for (std::int32_t dy = y0; dy <= y1; ++dy)
+          for (std::int32_t dz = z0; dz <= z1; ++dz) {
+            const CellSlot& slot = SlotOf(CellKey{key.x + dx, key.y + dy, key.z + dz, texture});
+            for (std::uint32_t index = slot.head; index != kNoFace; index = m_nextInCell[index])
+              if (SameCorners(*m_quads[index], *record)) {
+                ++m_rejected;
+                return 0;
+              }
+          }
   }
 
   float radius = 0.0f;
@@ -129,8 +176,7 @@ int CSupportSet::AddUniqueQuad(int n, const SceneVertex* vertices, int material,
   record->material = material;
   record->texture = texture;
   record->vertexCount = static_cast<std::uint32_t>(n);
-  if (n == 4) m_cells[KeyOf(record->vertices[0].position, texture)].push_back(
-      static_cast<std::uint32_t>(m_quads.size()));
+  if (n == 4) Remember(KeyOf(record->vertices[0].position, texture), static_cast<std::uint32_t>(m_quads.size()));
   m_quads.push_back(std::move(record));
   return 1;
 }

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/D3DX8Math.h"
@@ -113,16 +112,25 @@ class CSupportSet : public CSupport {
 
  private:
   // Faces with four corners by texture and the cell of their first sorted corner, so that a new
-  // face is compared only with faces that can equal it.
+  // face is compared only with faces that can equal it: an open-addressing table of cells, each
+  // holding the newest face of the cell, and a chain from face to face within a cell.
   struct CellKey {
-    std::int64_t x, y, z;
+    std::int32_t x, y, z;
     int texture;
     bool operator==(const CellKey&) const = default;
   };
-  struct CellHash {
-    std::size_t operator()(const CellKey& k) const noexcept;
+  struct CellSlot {
+    CellKey key;
+    std::uint32_t head;  // kNoFace for an empty slot
   };
+  static constexpr std::uint32_t kNoFace = 0xFFFFFFFFu;
   static CellKey KeyOf(const D3DXVECTOR3& position, int texture);
+  static std::size_t HashOf(const CellKey& key);
+  // The slot of the cell, or of the empty place where it would go.
+  CellSlot& SlotOf(const CellKey& key);
+  void Remember(const CellKey& key, std::uint32_t face);
   void EmitFace(SceneVertex* vertices, int n, int material, int texture);
-  std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> m_cells;
+  std::vector<CellSlot> m_slots;
+  std::size_t m_slotsUsed = 0;
+  std::vector<std::uint32_t> m_nextInCell;  // per face: the older face of its cell, or kNoFace
 };

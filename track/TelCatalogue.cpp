@@ -60,11 +60,16 @@ CTel* MakeTel(const TelRow& r) {
 
 TelCatalogue::~TelCatalogue() { DeleteAll(); }
 
-void TelCatalogue::BuildCatalogue(bool secondGame) {
+void TelCatalogue::BuildCatalogue(bool secondGame) { BuildCatalogue(secondGame, {}); }
+
+void TelCatalogue::BuildCatalogue(bool secondGame, std::span<const TelRow> overrides) {
   DeleteAll();
-  for (const TelRow& row : TelCatalogueRows()) {
-    if (row.secondGameOnly && !secondGame) continue;
-    m_entries[row.id] = MakeTel(row);  // a failed allocation leaves the entry null
+  for (const TelRow& shared : TelCatalogueRows()) {
+    const TelRow* row = &shared;
+    for (const TelRow& o : overrides)
+      if (o.id == shared.id) row = &o;
+    if (row->secondGameOnly && !secondGame) continue;
+    m_entries[row->id] = MakeTel(*row);  // a failed allocation leaves the entry null
   }
 }
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 class CTel;
+struct TelRow;
 
 class TelCatalogue {
  public:
@@ -20,6 +22,9 @@ class TelCatalogue {
   // second-game park. Also resets the per-park state kept in the types (highest tile sequence,
   // pending support points), since every type is made anew.
   void BuildCatalogue(bool secondGame);
+  // As above, with each row of overrides taking the place of the row of its id (a variant of the
+  // catalogue that builds some types with other arguments).
+  void BuildCatalogue(bool secondGame, std::span<const TelRow> overrides);
 
   // Deletes every type; every entry is null afterwards.
   void DeleteAll();

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kTile = 16;
-constexpr int kMapLimit = 4096;  // the map band ends here (256 tiles)
 
 // The tile's first element, or null when the tile lies outside the document's grid.
 MapElement* TileStart(const CMovakDoc& doc, int column, int row) {
@@ -44,7 +43,9 @@ MapElement* CTel::FindNextElement(const CMovakDoc* document, int position[2],
   position[1] += dy;
   const int x = position[0];
   const int y = position[1];
-  if (x < kTile || x >= kMapLimit || y < kTile || y >= kMapLimit) return nullptr;
+  // The map band ends where the document says (4096 units, 256 tiles, unless it keeps a smaller map).
+  const int limit = document->WalkLimit();
+  if (x < kTile || x >= limit || y < kTile || y >= limit) return nullptr;
 
   const int exitHeight = HeightOffset(current, false) + document->GetElementHeight(current);
   std::uint8_t heading = static_cast<std::uint8_t>(d);

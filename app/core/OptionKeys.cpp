@@ -35,8 +35,18 @@ constexpr OptionKey kOptionKeys[] = {
     {"SfxBrakes", &CMovakApp::m_sfxBrakes, 1},
 };
 
+std::span<const OptionKey> g_keys;
+
 }  // namespace
 
 std::span<const OptionKey> OptionKeys() {
+    return g_keys.empty() ? std::span<const OptionKey>(kOptionKeys) : g_keys;
+}
+
+std::span<const OptionKey> DefaultOptionKeys() {
     return kOptionKeys;
+}
+
+void SetOptionKeys(std::span<const OptionKey> keys) {
+    g_keys = keys;
 }

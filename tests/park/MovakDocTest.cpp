@@ -287,6 +287,36 @@ TEST(MovakDoc, FirstGameEditionsAndKinds) {
     }
 }
 
+TEST(MovakDoc, ScenarioDescramblingOfAHandScrambledImage) {
+    // A scenario of the second edition written without the park writer's scrambling: zero words
+    // stored as 9c 9c 9c 9c, and the stored bytes 12 34 56 78, which descramble by hand (XOR 9c:
+    // 0xe4caa88e; byte 1 a8 rotated right by 3: 15, 0xe4ca158e; the word rotated left by 9) to the
+    // word 0x942b1dc9, bytes c9 1d 2b 94.
+    Bytes image = fixture::Sv4Image();
+    Bytes plain = image;
+    plain[0x60020] = 0xC9;
+    plain[0x60021] = 0x1D;
+    plain[0x60022] = 0x2B;
+    plain[0x60023] = 0x94;
+    const uint32_t inner = fixture::Sv4InnerChecksum(std::span<const uint8_t>(plain.data(), fixture::kSv4InnerChecksumOffset));
+    std::fill(image.begin() + 0x60018, image.begin() + 0x1f8354, 0x9C);
+    image[0x60020] = 0x12;
+    image[0x60021] = 0x34;
+    image[0x60022] = 0x56;
+    image[0x60023] = 0x78;
+    fixture::PutU32(image, fixture::kSv4InnerChecksumOffset, inner);
+    Bytes file = fixture::RunLengthEncode(image);
+    fixture::AppendU32(file, 0);
+    fixture::FixSv4Checksum(file, fixture::Edition::Second, /*scenario=*/true);
+    fixture::ScriptedMessageBoxes boxes;
+    CMovakDoc doc;
+    ASSERT_TRUE(Open(doc, "hand.sc4", file, boxes));
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_EQ(doc.m_parkFormat, 1);
+    EXPECT_EQ((Bytes{doc.GetParkImage() + 0x60018, doc.GetParkImage() + 0x60024}),
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xC9, 0x1D, 0x2B, 0x94}));
+}
+
 TEST(MovakDoc, FirstGameInnerChecksum) {
     const Bytes image = fixture::Sv4Image();
     for (bool scenario : {false, true}) {

@@ -43,10 +43,18 @@ TEST(ParkWriter, EncodingsMatchHandEncodedBytes) {
 TEST(ParkWriter, ScenarioScramblingOfKnownWords) {
     Bytes image(fixture::kSv4ImageSize, 0);
     image[0x6001c + 1] = 0x01;  // the word 0x00000100
+    // The word 0x942b1dc9, every byte non-zero. Worked by hand backwards from the stored bytes
+    // 12 34 56 78: XOR 9c gives 0xe4caa88e; byte 1 (a8) rotated right by 3 is 15, giving 0xe4ca158e;
+    // rotated left by 9 that is 0x942b1dc9, which the reader's descrambling therefore produces.
+    image[0x60020] = 0xC9;
+    image[0x60021] = 0x1D;
+    image[0x60022] = 0x2B;
+    image[0x60023] = 0x94;
     fixture::ScrambleSv4(image);
     // A zero word only gets the XOR byte; 0x100 turns into 0x80000000 before it: bytes 9c 9c 9c 1c.
     EXPECT_EQ((Bytes{image.begin() + 0x60018, image.begin() + 0x60020}),
               (Bytes{0x9C, 0x9C, 0x9C, 0x9C, 0x9C, 0x9C, 0x9C, 0x1C}));
+    EXPECT_EQ((Bytes{image.begin() + 0x60020, image.begin() + 0x60024}), (Bytes{0x12, 0x34, 0x56, 0x78}));
     EXPECT_EQ(image[0x60017], 0);
     EXPECT_EQ(image[0x1f8353], 0x9C);
     EXPECT_EQ(image[0x1f8354], 0);
@@ -71,5 +79,26 @@ TEST(ParkWriter, FirstGameEditionDifferences) {
                                 (file[file.size() - 2] << 16) | (static_cast<uint32_t>(file[file.size() - 1]) << 24);
         const uint32_t computed = fixture::Sv4FileChecksum(std::span<const uint8_t>(file.data(), file.size() - 4));
         EXPECT_EQ(computed - stored, static_cast<uint32_t>(c.difference)) << static_cast<int>(c.edition);
+    }
+}
+
+TEST(ParkWriter, SlopedSurfacesStoreTheirCornersAsSlopeBits) {
+    // Corners 0 (top-left), 1 (bottom-left), 2 (bottom-right), 3 (top-right): a corner one step up is
+    // its bit (4, 8, 1, 2); two steps up is steep (16), with every bit but the low corner's opposite.
+    struct Case {
+        int corners[4];
+        int base, slope;
+    };
+    const Case cases[] = {
+        {{20, 20, 20, 20}, 20, 0x00}, {{20, 20, 24, 20}, 20, 0x01}, {{20, 20, 20, 24}, 20, 0x02},
+        {{24, 20, 20, 20}, 20, 0x04}, {{20, 24, 20, 20}, 20, 0x08}, {{20, 24, 24, 24}, 20, 0x0B},
+        {{24, 20, 24, 28}, 20, 0x17}, {{20, 24, 28, 24}, 20, 0x1B}, {{24, 28, 24, 20}, 20, 0x1D},
+        {{28, 24, 20, 24}, 20, 0x1E},
+    };
+    for (const Case& c : cases) {
+        const fixture::Element e = fixture::SlopedSurface(c.corners, 5, 3);
+        EXPECT_EQ(e.b[2], c.base);
+        EXPECT_EQ(e.b[4] & 0x1F, c.slope) << c.corners[0] << " " << c.corners[1] << " " << c.corners[2] << " " << c.corners[3];
+        EXPECT_EQ(e.b[5] & 0x1F, 3);
     }
 }

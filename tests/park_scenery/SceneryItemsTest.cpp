@@ -359,17 +359,13 @@ TEST(Sv4Scenery, FirstGameParksGiveOnlyTreesAndReadNoWalls) {
     map.At(5, 3).push_back(fixture::SmallScenery(8, 28));   // TRF2
     map.At(6, 3).push_back(fixture::SmallScenery(8, 1));    // not a tree
     map.At(7, 3).push_back(fixture::Wall(8, 0, 1));
-    CMovakDoc doc;
-    doc.m_parkFormat = 0;
-    doc.m_maxX = doc.m_maxY = 127;
-    fixture::Bytes image(CMovakDoc::kSv4ImageSize, 0);
+    fixture::Bytes image = fixture::Sv4Image();
     fixture::PutSv4Map(image, map);
-    doc.m_pParkImage.reset(CMovakApp::AllocBuffer(image.size()));
-    std::memcpy(doc.m_pParkImage.get(), image.data(), image.size());
-    doc.m_parkImageSize = image.size();
+    TempFile file("trees.sv4", fixture::WriteSv4(image, {}));
     fixture::ScriptedMessageBoxes boxes;
-    ASSERT_TRUE(doc.BuildTileGrids(false));
-    doc.BuildSceneryItems();
+    CMovakDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(file.Path())) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_TRUE(boxes.Boxes().empty());
     ASSERT_EQ(doc.m_sceneryItems.size(), 3u);
     EXPECT_EQ(std::string(doc.m_sceneryItems[0].params->name, 8), "TNS     ");
     EXPECT_EQ(std::string(doc.m_sceneryItems[1].params->name, 8), "TRF     ");
@@ -377,7 +373,14 @@ TEST(Sv4Scenery, FirstGameParksGiveOnlyTreesAndReadNoWalls) {
     EXPECT_EQ(std::string(doc.m_sceneryItems[2].params->name, 8), "TRF2    ");
     EXPECT_EQ(doc.m_sceneryItems[2].params->height, 58);
     EXPECT_EQ(doc.m_sceneryItems[0].y, 16);  // first-game heights are not doubled
+    // Building walls would have registered the wall objects and marked the wall element as dealt with.
     EXPECT_EQ(doc.m_sceneryParams.count("WALLWD16"), 0u);
+    for (const SceneryItem& item : doc.m_sceneryItems)
+        EXPECT_NE(item.x / 16, 7) << "an item on the wall's tile";
+    // The wall element is left as it was read, never dealt with as a wall item.
+    const MapElement* wall = doc.FindElement({7, 3}, MapElement::TYPE_WALL);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FALSE(wall->IsSkipped());
 }
 
 // Opening a park builds its items; the next park that is opened starts from none.

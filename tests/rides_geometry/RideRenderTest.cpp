@@ -10,6 +10,7 @@
 #include "platform/gfx/RecordingDevice.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
 #include "rides/MineTrainRide.h"
 #include "rides/Ride.h"
@@ -181,9 +182,21 @@ TEST_F(RideRenderTest, CurrentTrainIsDrawnLastAndBlendingIsOffAfterwards) {
   Unlink(ride);
 }
 
-TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCars) {
+TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCarsAndBuildings) {
   CRide ride(nullptr, &record);
   Prepare(ride);
+  // An entrance building in front of the camera, one far behind it (not drawn).
+  for (float z : {60.0f, -900.0f}) {
+    MeshPlacement building;
+    building.mesh = std::make_unique<CSceneryMesh>();
+    ASSERT_EQ(building.mesh->Create(&env, "stationentry.x"), D3D_OK);
+    ASSERT_EQ(building.mesh->RestoreDeviceObjects(device), D3D_OK);
+    D3DXMatrixTranslation(&building.world, 8.0f, 4.0f, z);
+    ride.m_entranceBuildings.push_back(std::move(building));
+  }
+  IDirect3DVertexBuffer8* buildingVertices = nullptr;
+  ASSERT_EQ(ride.m_entranceBuildings[0].mesh->m_pLocalMesh->GetVertexBuffer(&buildingVertices), D3D_OK);
+  buildingVertices->Release();  // compared by address only
   D3DXMatrixTranslation(&env.m_world, 1.0f, 2.0f, 3.0f);  // any world the frame set
   D3DXMATRIX worldView;
   D3DXMatrixMultiply(&worldView, &env.m_world, &env.m_view);
@@ -192,8 +205,17 @@ TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCars) {
   ride.Render(0.0f);
   ASSERT_FALSE(vehicle.trains.empty()) << "the cars were drawn before the station";
   bool station = false;
+  int buildingDraws = 0;
+  const std::size_t worldSlot = static_cast<std::size_t>(plat::gfx::TransformSlot(D3DTS_WORLD));
   for (std::size_t i = before; i < device->Draws().size(); ++i) {
     const auto& draw = device->Draws()[i];
+    if (draw.state.stream == buildingVertices) {
+      ++buildingDraws;
+      EXPECT_FALSE(station) << "the buildings come before the stations";
+      EXPECT_EQ(std::memcmp(&draw.state.transforms[worldSlot], &ride.m_entranceBuildings[0].world,
+                            sizeof(D3DMATRIX)),
+                0);
+    }
     if (draw.state.stream != ride.m_pStationBatch->m_vertexBuffer) continue;
     station = true;
     const D3DMATRIX& drawnWorld =
@@ -201,6 +223,7 @@ TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCars) {
     EXPECT_EQ(std::memcmp(&drawnWorld, &env.m_world, sizeof drawnWorld), 0);
   }
   EXPECT_TRUE(station);
+  EXPECT_GT(buildingDraws, 0) << "the building in sight is drawn";
   EXPECT_EQ(std::memcmp(&env.m_worldView, &worldView, sizeof worldView), 0)
       << "culling of the stations uses the scene's world x view";
   Unlink(ride);

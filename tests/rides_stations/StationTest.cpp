@@ -25,6 +25,7 @@
 #include "rides/RideCircuit.h"
 #include "rides/TrackMesh.h"
 #include "rides/TrainHost.h"
+#include "scene/StationSupports.h"
 #include "tests/support/SceneFixtures.h"
 
 using plat::gfx::RecordingDevice;
@@ -478,6 +479,43 @@ TEST_F(StationTest, EntranceAndExitElementsGetTheirBuildings) {
   }
   entranceModel.DestroyWithRoles();
   exitModel.DestroyWithRoles();
+}
+
+// A building raised above its tile stands on a wooden block down to the ground; one on the ground
+// gets none. Both go through the ride's one block structure.
+TEST_F(StationTest, ARaisedBuildingStandsOnABlock) {
+  fixture::TileMap map = fixture::Sv6Map(16);
+  map.At(3, 4).push_back(fixture::Entrance(4, 0));   // on the surface (height 4)
+  map.At(5, 4).push_back(fixture::Entrance(14, 1));  // 40 above it
+  CMovakDoc doc;
+  ASSERT_NO_FATAL_FAILURE(fixture::LoadSv6Map(doc, map, 16));
+  TrackMeshScene scene;
+  scene.environment = &env;
+  scene.document = &doc;
+  scene.alphaMesh = env.NewAlphaBatch();
+  auto tile = [](int x, int y) { return static_cast<std::uint16_t>(x | (y << 8)); };
+  struct Case {
+    const char* what;
+    std::uint16_t entrance, exit;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"on the ground", tile(3, 4), 0xFFFF, false},
+      {"raised", 0xFFFF, tile(5, 4), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.stations.clear();
+    elements.clear();
+    AddStation({4, 8, 1, 5, c.entrance, c.exit}, 0);
+    CMineTrainRide ride(nullptr, &record);
+    ride.m_pGeometryScene = &scene;
+    Build(ride, 3.0f);
+    ASSERT_EQ(ride.m_entranceBuildings.size() + ride.m_exitBuildings.size(), 1u);
+    ASSERT_NE(ride.m_pStationSupports, nullptr) << "made with the first building";
+    ASSERT_NE(ride.m_pStationSupports->m_blocks, nullptr);
+    EXPECT_EQ(ride.m_pStationSupports->m_blocks->QuadCount() > 0, c.blocks);
+  }
 }
 
 TEST_F(StationTest, NoStationsCommitAnEmptyBatch) {

@@ -361,3 +361,92 @@ bool WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace fixture
+
+namespace fixture {
+
+void PutSv4Ride(Bytes& image, const Sv4Ride& r) {
+    const size_t base = kSv4RideRecords + kSv4RideRecordBytes * static_cast<size_t>(r.slot);
+    auto put = [&](size_t field, int v) { image.at(base + field) = static_cast<uint8_t>(v); };
+    put(0x00, r.rideType);
+    put(0x01, r.vehicle);
+    put(0x04, r.mode);
+    put(0x05, 0);  // one colour for the whole train
+    for (size_t i = 0; i < 32; i += 2) {
+        put(0x06 + i, r.body);
+        put(0x07 + i, r.trim);
+    }
+    put(0x1e, r.trackMain);
+    put(0x1f, r.trackAdditional);
+    put(0x20, r.trackSupports);
+    const int name = r.nameString >= 0 ? 0x8000 | (r.nameString & 0x3ff) : 0;
+    put(0x22, name & 0xFF);
+    put(0x23, name >> 8);
+    put(0x26, r.number);
+    for (size_t s = 0; s < 4; ++s) {
+        put(0x2a + 2 * s, 0xFF);
+        put(0x2b + 2 * s, 0xFF);
+        put(0x42 + 2 * s, 0xFF);
+        put(0x43 + 2 * s, 0xFF);
+        put(0x4a + 2 * s, 0xFF);
+        put(0x4b + 2 * s, 0xFF);
+    }
+    put(0x2a, r.stationX);
+    put(0x2b, r.stationY);
+    put(0x32, r.stationHeight);
+    put(0x36, r.stationLength);
+    put(0x42, r.entranceX);
+    put(0x43, r.entranceY);
+    put(0x77, r.stations);
+    put(0x78, r.trains);
+    put(0x79, r.cars);
+    put(0x7e, 10);  // minimum wait, seconds
+    for (size_t s = 0; s < 4; ++s) {
+        put(0x16c + s, r.trackMain);
+        put(0x170 + s, r.trackAdditional);
+        put(0x174 + s, r.trackSupports);
+    }
+}
+
+void PutSv4UserString(Bytes& image, int index, const std::string& text) {
+    const size_t at = kSv4UserStrings + kSv4UserStringBytes * static_cast<size_t>(index);
+    for (size_t i = 0; i < kSv4UserStringBytes; ++i)
+        image.at(at + i) = i + 1 < kSv4UserStringBytes && i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+}
+
+void PutSv4Guest(Bytes& image, int index, const Sv4Guest& g) {
+    const size_t at = kSv4Guests + kSv4GuestBytes * static_cast<size_t>(index);
+    image.at(at + 0x00) = static_cast<uint8_t>(g.kind);
+    PutU16(image, at + 0x0e, static_cast<uint16_t>(g.x));
+    PutU16(image, at + 0x10, static_cast<uint16_t>(g.y));
+    PutU16(image, at + 0x12, static_cast<uint16_t>(g.z));
+    image.at(at + 0x1e) = static_cast<uint8_t>(g.direction);
+    image.at(at + 0x2b) = static_cast<uint8_t>(g.state);
+    image.at(at + 0x2d) = static_cast<uint8_t>(g.mesh);
+    image.at(at + 0x2e) = static_cast<uint8_t>(g.outside);
+}
+
+Element SlopedSurface(const int corners[4], int terrainStyle, int waterLevel) {
+    int base = corners[0];
+    for (int k = 1; k < 4; ++k)
+        base = std::min(base, corners[k]);
+    // Raising bits by corner: 0 -> 4, 1 -> 8, 2 -> 1, 3 -> 2.
+    constexpr int kBit[4] = {4, 8, 1, 2};
+    int slope = 0;
+    int steepCorner = -1;
+    for (int k = 0; k < 4; ++k) {
+        const int rise = corners[k] - base;
+        if (rise >= 4)
+            slope |= kBit[k];
+        if (rise >= 8)
+            steepCorner = k;
+    }
+    if (steepCorner >= 0) {
+        // A steep tile raises three corners, the one opposite the steep corner left low; the steep
+        // corner is raised twice through its neighbour's missing bit.
+        constexpr int kOpposite[4] = {2, 3, 0, 1};
+        slope = (0x0F & ~kBit[kOpposite[steepCorner]]) | 0x10;
+    }
+    return Surface(base, terrainStyle, waterLevel, slope);
+}
+
+}  // namespace fixture

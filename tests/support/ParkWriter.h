@@ -83,6 +83,54 @@ Bytes Sv4Image();
 // Writes map into the image's element area (128 x 128 tiles).
 void PutSv4Map(Bytes& image, const TileMap& map);
 
+// What a first-game image holds besides its map (image offsets).
+constexpr size_t kSv4RideRecordBytes = 608;
+constexpr size_t kSv4UserStrings = 0x19b89c;  // 1024 strings of 32 bytes
+constexpr size_t kSv4UserStringBytes = 32;
+constexpr size_t kSv4Guests = 0x60014;        // 5000 records of 256 bytes
+constexpr size_t kSv4GuestBytes = 256;
+constexpr int kSv4GuestSlots = 5000;
+
+// A first-game ride record with one or more stations.
+struct Sv4Ride {
+    int slot = 0;
+    int rideType = 17;  // 3 inverted roller coaster, 17 mine train
+    int vehicle = 29;   // vehicle type: 3 inverted, 29 mine train, 80 inverted coaster
+    int mode = 0;       // operating mode: 0 normal (a closed circuit)
+    int stations = 1;
+    int stationX = 0xFF, stationY = 0xFF;  // station 0's start tile
+    int stationHeight = 0;                 // station 0's height, in stored steps
+    int stationLength = 0;
+    int entranceX = 0xFF, entranceY = 0xFF;  // station 0's entrance tile
+    int nameString = -1;  // the user string of a custom name; -1 names the ride by its number
+    int number = 1;
+    int trains = 1, cars = 4;
+    // The track colours of every colour scheme: both the original edition's one field per track
+    // part (bytes 0x1e to 0x20) and the later editions' per-scheme fields.
+    uint8_t trackMain = 0, trackAdditional = 0, trackSupports = 0;
+    uint8_t body = 0, trim = 0;  // every car's colours
+};
+void PutSv4Ride(Bytes& image, const Sv4Ride& ride);
+// User string index (0 to 1023): text cut at 31 characters, zero-terminated.
+void PutSv4UserString(Bytes& image, int index, const std::string& text);
+
+// One guest record (kind 1 is a guest). Positions in the game's units: 32 to a tile, heights 4 to a
+// stored height step.
+struct Sv4Guest {
+    int kind = 1;
+    int x = 0, y = 0, z = 0;
+    int direction = 0;  // 0 to 31
+    int state = 0;
+    int mesh = 0;       // 16 holds a balloon
+    int outside = 0;    // byte 0x2e: not 0 for a guest who is not in the park
+};
+void PutSv4Guest(Bytes& image, int index, const Sv4Guest& guest);
+
+// The surface of a tile whose four corners (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right)
+// lie at these heights, in stored steps: base the lowest, a corner 4 above it raised, 8 above it the
+// steep corner. Corners more than 8 apart cannot be stored and are cut.
+Element SlopedSurface(const int corners[4], int terrainStyle = 0, int waterLevel = 0);
+
 // Which edition the whole-file checksum names: 0, 1 or 2, or none (a difference of 0).
 enum class Edition { First = 0, Second = 1, Third = 2, Unnamed = 3 };
 

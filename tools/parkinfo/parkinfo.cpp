@@ -1,4 +1,5 @@
-// parkinfo FILE...: opens each park as the program does and prints what it read: the format, the map
+// parkinfo [--first-edition] FILE...: opens each park as the program does (or, with --first-edition,
+// as the first edition zyk3d does) and prints what it read: the format, the map
 // size in tiles, the number of map elements, the packed objects skipped, the ride-vehicle objects
 // in use and, for each ride the program can show, its name in the ride list and its circuit (pieces
 // and whether it closes, or none) with its main path (nodes, length in world units, closed or open);
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "edition1/E1Doc.h"
 #include "park/MovakDoc.h"
 #include "park/RideListName.h"
 #include "platform/mfc/MessageBox.h"
@@ -51,9 +53,10 @@ void DescribePath(RideCircuit& circuit) {
                 ring ? "closed" : "open");
 }
 
-bool Describe(const std::string& path) {
+bool Describe(const std::string& path, bool firstEdition) {
     std::printf("file %s\n", path.c_str());
-    CMovakDoc doc;
+    std::unique_ptr<CMovakDoc> document = firstEdition ? std::make_unique<CE1Doc>() : std::make_unique<CMovakDoc>();
+    CMovakDoc& doc = *document;
     if (!doc.OnOpenDocument(path)) {
         std::printf("refused\n");
         return false;
@@ -93,8 +96,10 @@ bool Describe(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+    const bool firstEdition = argc > 1 && std::string(argv[1]) == "--first-edition";
+    const int first = firstEdition ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--first-edition] FILE...\n", argv[0]);
         return 2;
     }
     plat::mfc::SetMessageBoxService([](const std::string& text, unsigned type) {
@@ -103,10 +108,10 @@ int main(int argc, char** argv) {
         return question ? IDYES : IDOK;
     });
     int refused = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+    for (int i = first; i < argc; ++i) {
+        if (i > first)
             std::printf("\n");
-        if (!Describe(argv[i]))
+        if (!Describe(argv[i], firstEdition))
             ++refused;
     }
     std::fflush(stdout);

@@ -1,0 +1,28 @@
+#include "edition1/E1Catalogue.h"
+
+#include "track/TelCatalogue.h"
+#include "track/TelCatalogueRows.h"
+
+namespace {
+
+// The vertical climbs and drops and their transitions. The first edition moves the two pieces
+// that leave the vertical 16 units along their tile and the two that enter it not at all, and
+// marks the climbs and the pieces that start vertical with its own flag.
+constexpr TelRow kOverrides[] = {
+    {126, TelKind::Slope, 0, 0, 8, 90, 90, 8, TF_E1_VERTICAL, false},
+    {127, TelKind::Slope, 0, 0, -8, -90, -90, 8, TF_E1_VERTICAL, false},
+    {128, TelKind::SToS, 0, 0, 14, 60, 90, 10, 0, false},
+    {129, TelKind::SToS, 16, 0, -14, -90, -60, 10, TF_E1_VERTICAL, false},
+    {130, TelKind::SToS, 16, 0, 14, 90, 60, 10, TF_E1_VERTICAL, false},
+    {131, TelKind::SToS, 0, 0, -14, -60, -90, 10, 0, false},
+};
+
+}  // namespace
+
+std::span<const TelRow> E1CatalogueOverrides() {
+    return kOverrides;
+}
+
+void BuildE1Catalogue() {
+    theTelCatalogue.BuildCatalogue(false, kOverrides);
+}

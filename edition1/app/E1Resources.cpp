@@ -1,0 +1,81 @@
+#include "edition1/app/E1Resources.h"
+
+#include <cstring>
+#include <vector>
+
+#include "resources/StringTable.h"
+
+namespace {
+
+constexpr StringResource kStrings[] = {
+    {IDR_MAINFRAME,
+     "Quorvane\n\nQuorvane\nRollerCoaster Tycoon Save Files (*.sv4)\n.sv4\nQuorvane.Document\nQuorvane Document"},
+    // The first edition reads no second-game parks and has no such message.
+    {IDS_BAD_SAVE_FILE, nullptr},
+};
+
+using K = MenuItemKind;
+
+constexpr MenuItemResource kMenu[] = {
+    {K::PopupBegin, 0, "&File"},
+    {K::Command, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {K::Separator, 0, ""},
+    {K::RecentFiles, ID_FILE_MRU_FILE1, "Recent File"},
+    {K::Separator, 0, ""},
+    {K::Command, ID_APP_EXIT, "E&xit"},
+    {K::PopupEnd, 0, ""},
+    {K::PopupBegin, 0, "&Options"},
+    {K::Command, ID_OPTIONS_DISPLAY, "&Video"},
+    {K::Command, ID_OPTIONS_SOUND, "&Sound"},
+    {K::Command, ID_OPTIONS_PHYSICS, "&Physics"},
+    {K::PopupEnd, 0, ""},
+    {K::PopupBegin, 0, "&Help"},
+    {K::Command, ID_APP_ABOUT, "&About zyk3d..."},
+    {K::Command, ID_WEB, "&Web"},
+    {K::Command, ID_HELP_RELEASENOTES, "&Release Notes"},
+    {K::PopupEnd, 0, ""},
+};
+
+using D = DialogItemKind;
+
+// The ride view's form: a narrower list with the button beside it.
+constexpr DialogItemResource kForm101[] = {
+    {D::Static, 1003, "Select Ride:", 6, 12, 40, 8, 0},
+    {D::ListBox, 1001, "", 66, 12, 181, 95,
+     LBS_SORT | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER},
+    {D::DefPushButton, 1000, "&View Ride", 258, 12, 50, 14, 0},
+};
+
+constexpr DialogResource kDialogs[] = {
+    {101, "", 320, 200, "MS Sans Serif", 8, true, kForm101},
+};
+
+constexpr ResourceOverrides kOverrides{kStrings, kMenu, kDialogs};
+
+// The units and the physics line are not options of the first edition: it always shows mph and
+// never the physics values.
+const std::vector<OptionKey>& Keys() {
+    static const std::vector<OptionKey> keys = [] {
+        std::vector<OptionKey> k;
+        for (const OptionKey& o : DefaultOptionKeys())
+            if (std::strcmp(o.key, "Imperial") != 0 && std::strcmp(o.key, "ShowPhysics") != 0)
+                k.push_back(o);
+        return k;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+const ResourceOverrides& E1ResourceOverrides() {
+    return kOverrides;
+}
+
+std::span<const OptionKey> E1OptionKeys() {
+    return Keys();
+}
+
+void InstallE1Resources() {
+    SetResourceOverrides(&kOverrides);
+    SetOptionKeys(Keys());
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The first edition's own resources and settings keys, installed at start-up in place of the
+// program's: its document template (".sv4" parks only), its menu, its ride view form and the
+// "Options" keys without "Imperial" and "ShowPhysics".
+#include <span>
+
+#include "app/core/OptionKeys.h"
+#include "resources/ResourceOverrides.h"
+
+const ResourceOverrides& E1ResourceOverrides();
+std::span<const OptionKey> E1OptionKeys();
+
+// Installs both; the first edition's main calls it before the application starts.
+void InstallE1Resources();
