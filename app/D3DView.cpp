@@ -30,6 +30,8 @@
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
 #include "scene/GroundBuilder.h"
+#include "scene/PathBuilder.h"
+#include "scene/PathSupports.h"
 #include "scene/SceneBuild.h"
 #include "scene/SceneryBuilder.h"
 #include "scene/WaterBuilder.h"
@@ -167,7 +169,21 @@ public:
         if (v.m_pParkDoc && v.m_setup.water)
             ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
     }
-    void BuildPaths() override {}  // the footpath builder fills this in
+    void BuildPaths() override {
+        v.m_pPathSupports.reset();
+        if (!v.m_pParkDoc || !v.m_setup.paths || !v.m_setup.pathTunnels)
+            return;
+        // The rails, posts and blocks of the footpaths are transparent faces like the rest of the
+        // supports, but in a batch of their own, so that the footpath toggle hides them with the
+        // paths they line.
+        CAlphaBatch* pathAlpha = v.m_env.NewAlphaBatch();
+        // Hide Paths as the park was opened with: its ground was built for it.
+        const bool hidden = v.m_pParkDoc->m_hidePathsAtOpen != 0;
+        v.m_pPathSupports =
+            BuildFootpaths(v.m_env, *v.m_pParkDoc, hidden, *v.m_setup.paths, *v.m_setup.pathTunnels, pathAlpha);
+        if (pathAlpha && !pathAlpha->IsFinished())
+            pathAlpha->Commit("PathAlphaMesh", false);
+    }
     void BuildScenery() override {
         if (!v.m_pParkDoc)
             return;
@@ -361,7 +377,11 @@ public:
         Draw(v.m_setup.water);
     }
     void DrawPathsAndTunnels() override {
-        Draw(v.m_setup.paths);
+        // The path supports draw their decks and columns, then the footpaths.
+        if (v.m_pPathSupports)
+            v.m_pPathSupports->Draw(v.m_setup.paths);
+        else
+            Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);
     }
     void DrawScenery() override {
@@ -387,6 +407,9 @@ public:
     }
     void DrawTransparent() override {
         v.m_env.ResetRenderStateCache();
+        if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
+            if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
+                pathAlpha->DrawSorted();
         if (v.m_setup.alphaMesh)
             v.m_setup.alphaMesh->DrawSorted();
     }
@@ -470,19 +493,33 @@ CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this
     MapCommand(ID_OPTIONS_SOUND, [this] { OnOptionsSound(); });
     MapCommand(ID_OPTIONS_PHYSICS, [this] { OnOptionsPhysics(); });
     MapCommand(ID_HELP_RELEASENOTES, [this] { OnHelpReleaseNotes(); });
-    // A recent park opened while riding: riding ends first, as the rides hold the open park's
-    // records and circuits, which the open deletes.
+    // A recent park chosen while riding ends riding, also when it is the park already open (which
+    // is not read again, so the document's own open never tells the view).
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
         OnCloseView();
         AfxGetDocManager().OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
     });
 }
 
-CD3DView::~CD3DView() { DestroyViewObjects(); }
+CD3DView::~CD3DView() {
+    if (CMovakDoc* doc = GetDocument(); doc && doc->GetFirstView() == this)
+        doc->SetFirstView(nullptr);
+    DestroyViewObjects();
+}
+
+void CD3DView::PrepareForOpen() {
+    OnCloseView();
+    UpdateData(TRUE);
+}
 
 CMovakDoc* CD3DView::GetDocument() const { return dynamic_cast<CMovakDoc*>(CFormView::GetDocument()); }
 
-BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
+BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) {
+    // The document tells its first view before each open, whichever route the open takes.
+    if (CMovakDoc* doc = GetDocument(); doc && !doc->GetFirstView())
+        doc->SetFirstView(this);
+    return CFormView::PreCreateWindow(cs);
+}
 
 void CD3DView::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);
@@ -814,6 +851,8 @@ void CD3DView::ReleaseDeviceObjects() {
             e.ride->ReleaseGeometry();
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
+    // The path supports point at batches of the environment: they go first.
+    m_pPathSupports.reset();
     m_env.Destroy();
     m_setup = D3DDeviceSetup();
     m_target.reset();

@@ -11,6 +11,7 @@
 #include "app/view/RideViewState.h"
 #include "app/view/TestScript.h"
 #include "app/view/ViewRideEntry.h"
+#include "park/MovakDoc.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/View.h"
@@ -22,7 +23,7 @@ class CMovakDoc;
 class CMusicTrack;
 class CTextureFont;
 
-class CD3DView : public CFormView, public RideViewState, public TrainHost {
+class CD3DView : public CFormView, public RideViewState, public TrainHost, public CParkDocView {
 public:
     CD3DView();
     ~CD3DView() override;
@@ -61,6 +62,8 @@ public:
     void DestroyViewObjects();
     // Command 32842 "Close view" (Escape): ends riding and shows the form again.
     void OnCloseView();
+    // Before the document opens a park: riding ends and the controls' values are taken.
+    void PrepareForOpen() override;
     void BuildScene();
     void RenderFrame();
     // Runs a riding command as the menus, keys and toolbar send it.
@@ -97,6 +100,8 @@ public:
     mutable CD3DEnvironment m_env;
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
+    // The park's path supports, made by each scene build's footpath step; drawn with the footpaths.
+    std::unique_ptr<class CPathSupports> m_pPathSupports;
     int m_sceneBuilt = 0;
     UINT_PTR m_timerId = 0;  // the 100 ms window timer while the device exists
     int m_fog = 0;  // key O: the environment's fog and distance cull

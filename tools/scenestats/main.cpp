@@ -3,8 +3,9 @@
 // off-screen window platform with a headless GL device, and prints what the scene holds: per ride
 // its track, tunnel and station batches, its support faces and columns, its buildings and how long
 // its stations, supports and track took,
-// then the scene's own batches, one line each ("batch NAME groups G triangles T"), and the time the
-// whole build took (device creation included). Settings are read from and written to a folder of
+// then the scene's own batches, one line each ("batch NAME groups G triangles T"), the footpaths'
+// supports and how long the footpaths took, the inner tiles that neither ground nor a footpath
+// covers ("uncovered tiles N"), and the time the whole build took (device creation included). Settings are read from and written to a folder of
 // its own, never the user's.
 #include <QApplication>
 
@@ -31,6 +32,7 @@
 #include "render/PrimitiveGroup.h"
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
+#include "scene/PathSupports.h"
 #include "scene/StationSupports.h"
 #include "scene/SupportColumn.h"
 #include "scene/SupportSet.h"
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scenestats: cannot open %s\n", park.c_str());
         status = 1;
     } else {
+        // Holes in the ground are a matter of the park alone: told also for a park without rides.
+        std::printf("uncovered tiles %d\n", CountUncoveredTiles(*doc));
         // Select the list items of the asked askedSlots (all of them without askedSlots).
         int selected = 0;
         for (int i = 0; i < view->m_rideList.GetCount(); ++i) {
@@ -201,6 +205,27 @@ int main(int argc, char** argv) {
                     Count c;
                     c.Add(b.batch);
                     PrintBatch("", b.name, c);
+                }
+                // The footpaths' supports: decks and box columns, tubes, the transparent batch of
+                // their rails, posts and blocks, then those faces counted by kind.
+                if (const CPathSupports* paths = view->m_pPathSupports.get()) {
+                    const struct {
+                        const char* name;
+                        const CRenderBatch* batch;
+                    } own[] = {{"PathBoxSupport", paths->m_boxBatch},
+                               {"PathTubeSupport", paths->m_tubeBatch},
+                               {"PathAlphaMesh", paths->Owner().alphaMesh}};
+                    for (const auto& b : own) {
+                        Count c;
+                        c.Add(b.batch);
+                        PrintBatch("", b.name, c);
+                    }
+                    const size_t blockQuads = paths->m_blocks ? paths->m_blocks->QuadCount() : 0;
+                    std::printf("path-support-quads %zu (rails and posts %zu, blocks %zu)\n",
+                                paths->QuadCount() + blockQuads, paths->QuadCount(), blockQuads);
+                    std::printf("path-fittings rails %d decks %d supports %d\n", paths->m_rails, paths->m_decks,
+                                paths->m_supports);
+                    std::printf("time paths %.2f ms\n", Ms(paths->m_buildSeconds));
                 }
                 if (s.instances)
                     std::printf("instances %zu\n", s.instances->m_instances.size());

@@ -14,6 +14,9 @@
 #include "app/view/Commands.h"
 #include "platform/mfc/qt/AppLoop.h"
 #include "platform/mfc/qt/QtBridge.h"
+#include "park/MovakDoc.h"
+#include "resources/FrameResources.h"
+#include "render/GeometryBatch.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
 #include "tests/app/AppFixture.h"
@@ -306,4 +309,78 @@ TEST_F(RideViewTest, TheSystemPointerIsHiddenOverTheWindowedPicture) {
     EXPECT_EQ(v->m_active3D, 1);
     v->RunCommand(viewcmd::kCloseView);
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+// However an open is asked for while riding (a recent file, or the file that File Open or the
+// command line names), the view ends riding before the park its rides hold is deleted; File Open
+// itself is refused while riding.
+TEST_F(RideViewTest, EveryRouteIntoAnOpenEndsRidingFirst) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    const std::string flat = WritePark("flat.sv6");
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    auto ride = [&] {
+        if (!Select(v, "Goldmine - Mine Train Coaster"))
+            return false;
+        v->OnViewRide();
+        return v->m_active3D == 1 && v->m_env.m_device != nullptr && !v->m_rides.empty() &&
+               v->m_pPathSupports != nullptr;
+    };
+    auto ridingEnded = [&](const char* route) {
+        EXPECT_EQ(v->m_active3D, 0) << route;
+        EXPECT_EQ(v->m_env.m_device, nullptr) << route;
+        EXPECT_TRUE(v->m_rides.empty()) << route;
+        EXPECT_EQ(v->m_pCurrentRide, nullptr) << route;
+        EXPECT_TRUE(Shown(v, 1001)) << route;
+        EXPECT_EQ(v->m_pPathSupports, nullptr) << route;
+    };
+
+    AfxGetDocManager().GetRecentFileList()->Add(flat);  // File1 the flat park, File2 the real one
+    ASSERT_TRUE(ride());
+    EXPECT_FALSE(AfxGetMainFrame()->IsCommandEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(AfxGetMainFrame()->SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(v->m_active3D, 1);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(OpenPark(), flat);
+    ridingEnded("recent file");
+    EXPECT_EQ(v->m_rideList.GetCount(), 0);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(fs::path(OpenPark()).filename(), "bpb.sv6");
+    ASSERT_EQ(v->m_rideList.GetCount(), 2);
+    ASSERT_TRUE(ride());
+    EXPECT_NE(AfxGetDocManager().OpenDocumentFile(flat.c_str()), nullptr);
+    ridingEnded("the file that File Open or the command line names");
+    EXPECT_EQ(OpenPark(), flat);
+    EXPECT_TRUE(boxes->Texts().empty());
+}
+
+// Hide Paths changed after a park was opened takes effect with the next open: the ground was built
+// for the footpaths as they were, and hiding them now would leave holes where they pave it.
+TEST_F(RideViewTest, HidePathsTakesEffectWithTheNextOpen) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    const std::string flat = WritePark("flat.sv6");
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    const int saved = theApp.m_hidePaths;
+    auto ridePaths = [&]() -> size_t {
+        if (!Select(v, "Goldmine - Mine Train Coaster"))
+            return 0;
+        v->OnViewRide();
+        const size_t groups = v->m_setup.paths ? v->m_setup.paths->m_groups.size() : 0;
+        v->RunCommand(viewcmd::kCloseView);
+        return groups;
+    };
+    theApp.m_hidePaths = 1;
+    EXPECT_GT(ridePaths(), 0u) << "opened with the paths shown, they stay drawn";
+    EXPECT_EQ(CountUncoveredTiles(*v->GetDocument()), 0);
+    ASSERT_NE(AfxGetDocManager().OpenDocumentFile(flat.c_str()), nullptr);
+    ASSERT_NE(AfxGetDocManager().OpenDocumentFile(Park().c_str()), nullptr);
+    EXPECT_EQ(ridePaths(), 0u) << "opened with the paths hidden, none are drawn";
+    EXPECT_EQ(CountUncoveredTiles(*v->GetDocument()), 0);
+    theApp.m_hidePaths = saved;
+    EXPECT_TRUE(boxes->Texts().empty());
 }

@@ -605,3 +605,48 @@ TEST_F(RideProgram, RidingFullScreenKeepsTheDisplayAwakeThroughTheScreenSaverSer
     EXPECT_EQ(ReadFile(log), "ready\nInhibit Quorvane\nUnInhibit 42\n");
 }
 #endif
+// Riding Goldmine, the camera set free and moved over the ride's queue line beside its entrance:
+// the red queue line with its rails fills the lower part of the picture; key 9 hides it.
+TEST_F(RideProgram, GoldminesQueueLineIsDrawnAndKeyNineHidesIt) {
+    std::string script = "select Goldmine - Mine Train Coaster\nclick 1000\nframes 3\ncommand 32846\n";
+    for (int i = 0; i < 3; ++i)
+        script += "command 32773\n";  // left, towards the queue
+    for (int i = 0; i < 5; ++i)
+        script += "command 32774\n";  // back
+    script += "command 59650\ncommand 59650\n";  // up
+    script += "frames 2\nkey PrintScreen\nkey-up PrintScreen\nframes 2\nexpect-file QVMScreenShot1.bmp\n";
+    script += "key 9\nkey-up 9\nframes 2\nkey PrintScreen\nkey-up PrintScreen\nframes 2\n"
+              "expect-file QVMScreenShot2.bmp\nquit\n";
+    const ProgramRun run = RunProgram(m_root, m_park, script);
+    EXPECT_EQ(run.status, 0) << run.log;
+
+    // Pixels of the queue line's red in the lower third of a screenshot.
+    auto queueRed = [&](const fs::path& file) {
+        const std::string bmp = ReadFile(file);
+        if (bmp.size() < 54 || bmp.substr(0, 2) != "BM")
+            return -1;
+        const uint32_t offset = U32(bmp, 10);
+        const int width = static_cast<int>(U32(bmp, 18)), height = static_cast<int>(U32(bmp, 22));
+        const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+        if (bmp.size() < offset + row * static_cast<size_t>(height))
+            return -1;
+        int red = 0;
+        for (int y = 0; y < height / 3; ++y)  // bottom-up rows: the lower third
+            for (int x = 0; x < width; ++x) {
+                const size_t at = offset + row * static_cast<size_t>(y) + static_cast<size_t>(x) * 3;
+                const int b = static_cast<uint8_t>(bmp[at]), g = static_cast<uint8_t>(bmp[at + 1]),
+                          r = static_cast<uint8_t>(bmp[at + 2]);
+                red += (r > 150 && g < 90 && b < 90) ? 1 : 0;
+            }
+        return red;
+    };
+    const int shown = queueRed(m_root / "QVMScreenShot1.bmp");
+    const int hidden = queueRed(m_root / "QVMScreenShot2.bmp");
+    EXPECT_GT(shown, 2000) << "no queue line in the picture";
+    EXPECT_GE(hidden, 0);
+    EXPECT_LT(hidden, shown / 20) << "key 9 left the queue line drawn";
+    if (const char* keep = getenv("QV_PICTURE_DIR"))
+        for (const char* name : {"QVMScreenShot1.bmp", "QVMScreenShot2.bmp"})
+            fs::copy_file(m_root / name, fs::path(keep) / (std::string("goldmine-queue-") + name),
+                          fs::copy_options::overwrite_existing);
+}
