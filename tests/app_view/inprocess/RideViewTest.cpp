@@ -309,6 +309,8 @@ TEST_F(RideViewTest, TheSystemPointerIsHiddenOverTheWindowedPicture) {
     EXPECT_EQ(v->m_active3D, 1);
     v->RunCommand(viewcmd::kCloseView);
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+}
+
 // However an open is asked for while riding (a recent file, or the file that File Open or the
 // command line names), the view ends riding before the park its rides hold is deleted; File Open
 // itself is refused while riding.
