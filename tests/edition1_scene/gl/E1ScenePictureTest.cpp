@@ -11,8 +11,7 @@
 #include "edition1/E1Doc.h"
 #include "edition1/render/E1Environment.h"
 #include "edition1/render/E1GeometryBatch.h"
-#include "edition1/scene/E1Peeps.h"
-#include "edition1/scene/E1SceneBuilders.h"
+#include "edition1/scene/E1Scene.h"
 #include "platform/gfx/BaseDevice.h"
 #include "platform/gfx/D3DXTex.h"
 #include "platform/gfx/PresentTarget.h"
@@ -83,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        peeps.Release();
+        scene.Release();
         if (setup.cursorMove)
             setup.cursorMove->Release();
         if (setup.cursorRoll)
@@ -94,16 +93,21 @@ protected:
     }
     IDirect3DDevice8* Device() const { return env.m_device; }
 
-    // The scene build for the rides that `ridden` selects.
+    // The scene build for the rides that `ridden` selects, as the view runs it.
     void Build(bool ridden, bool hidePeople)
     {
-        const e1scene::RideSelected selected = [ridden](int r) { return ridden && r == 3; };
-        edges = env.NewE1GeometryBatch();
-        ground = env.NewE1GeometryBatch();
-        alpha = env.NewE1AlphaBatch();
-        e1scene::BuildGround(doc, selected, edges, ground);
-        e1scene::BuildScenery(doc, false, env, *alpha);
-        peeps.BuildPeeps(doc, hidePeople, env);
+        e1scene::E1SceneInput in;
+        in.doc = &doc;
+        in.environment = &env;
+        in.selected = [ridden](int r) { return ridden && r == 3; };
+        in.hidePeople = hidePeople;
+        in.edges = edges = env.NewE1GeometryBatch();
+        in.ground = ground = env.NewE1GeometryBatch();
+        in.water = env.NewE1GeometryBatch();
+        in.paths = env.NewE1GeometryBatch();
+        in.pathTunnels = env.NewE1GeometryBatch();
+        in.alpha = alpha = env.NewE1AlphaBatch();
+        scene.Build(in);
         ASSERT_TRUE(alpha->Commit("AlphaMesh", false));
     }
 
@@ -137,7 +141,7 @@ protected:
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
         ASSERT_EQ(ground->Draw(), D3D_OK);
         ASSERT_EQ(edges->Draw(), D3D_OK);
-        ASSERT_EQ(peeps.Draw(env), D3D_OK);
+        ASSERT_EQ(scene.DrawPeeps(env), D3D_OK);
         ASSERT_EQ(alpha->DrawSorted(), D3D_OK);
         Device()->EndScene();
         ASSERT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -204,7 +208,7 @@ protected:
     D3DDeviceSetup setup;
     CE1Environment env;
     CE1Doc doc;
-    e1scene::CE1Peeps peeps;
+    e1scene::CE1Scene scene;
     CE1GeometryBatch* edges = nullptr;
     CE1GeometryBatch* ground = nullptr;
     CE1AlphaBatch* alpha = nullptr;
@@ -218,8 +222,8 @@ TEST_F(E1ScenePicture, AGuestAndATreeStandInView)
     // z 456), looking along +z.
     const D3DXVECTOR3 eye(336, 26, 400), at(336, 24, 456);
     Build(false, false);
-    ASSERT_EQ(peeps.Instances().size(), 1u);
-    ASSERT_NE(peeps.Instances()[0].mesh, nullptr);
+    ASSERT_EQ(scene.Peeps().Instances().size(), 1u);
+    ASSERT_NE(scene.Peeps().Instances()[0].mesh, nullptr);
     Look(eye, at);
     if (std::getenv("QV_PICTURE_DIR")) {
         // Close-ups of the figure from the front and from behind, for whoever looks at the pictures.
