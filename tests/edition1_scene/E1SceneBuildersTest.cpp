@@ -303,6 +303,27 @@ TEST_F(SceneBuild, NoWaterLeavesTheWaterBatchEmpty)
     EXPECT_EQ(water->m_vertexBuffer, nullptr);
 }
 
+TEST_F(SceneBuild, ABufferTheDeviceRefusesLeavesTheGroundOrWaterEmpty)
+{
+    TileMap map(128, 128, 8);
+    map.At(30, 30) = {fixture::Surface(8, 0, 3)};
+    ASSERT_TRUE(e1scenetest::Open(doc, map));
+    for (const char* what : {"ground", "water"}) {
+        SCOPED_TRACE(what);
+        CE1GeometryBatch* batch = env.NewE1GeometryBatch();
+        device->FailCalls("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY);
+        if (std::string(what) == "ground")
+            e1scene::BuildGround(doc, nullptr, nullptr, batch);
+        else
+            e1scene::BuildWater(doc, *batch);
+        EXPECT_EQ(batch->m_vertexBuffer, nullptr);
+        EXPECT_TRUE(batch->Records().empty());
+        device->ClearCalls();
+        EXPECT_EQ(batch->Draw(), D3D_OK);
+        EXPECT_TRUE(device->Draws().empty()) << "nothing is drawn from a buffer that does not exist";
+    }
+}
+
 // ---- Footpaths ---------------------------------------------------------------------------------
 
 TEST_F(SceneBuild, FootpathsOnTheGroundAndInTunnels)
