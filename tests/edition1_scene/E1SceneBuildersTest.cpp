@@ -52,8 +52,8 @@ TEST_F(SceneBuild, EachTileShowsItsFirstSmallSceneryItemWhenThatIsATree)
         SCOPED_TRACE("material " + std::to_string(w.material));
         const E1RenderTables::TreeSize& size = *E1RenderTables::TreeSizeOf(w.material);
         EXPECT_EQ(r.material, static_cast<uint32_t>(w.material));
-        EXPECT_EQ(r.textureSlot, env.ResolveSlot(r.material, 0));
-        EXPECT_NE(r.textureSlot, 0u);
+        // The tree rows draw with texture slots 6, 7 and 8 in turn from row 110.
+        EXPECT_EQ(r.textureSlot, static_cast<uint32_t>(6 + (w.material - 110) % 3));
         EXPECT_TRUE(r.Is(CE1DrawRecord::kBillboard));
         EXPECT_TRUE(r.Is(CE1DrawRecord::kSphereCulled));
         EXPECT_TRUE(r.IsStrip());
