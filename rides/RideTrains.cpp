@@ -95,8 +95,12 @@ int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circ
   BuildPath(1);
 
   CD3DEnvironment* environment = Host().Environment();
-  if (environment && environment->m_textures.size() > static_cast<std::size_t>(kFirstSignalSlot))
-    environment->m_textures[kFirstSignalSlot] = environment->m_textures[kRedSlot];
+  // The ride's first signal slot follows the stations of the rides set up before it; it starts
+  // red. A ride whose stations lie past the last slot keeps its signals as data only.
+  const int firstSlot = kFirstSignalSlot + stationCounter;
+  if (environment && firstSlot <= kLastSignalSlot &&
+      environment->m_textures.size() > static_cast<std::size_t>(firstSlot))
+    environment->m_textures[static_cast<std::size_t>(firstSlot)] = environment->m_textures[kRedSlot];
   for (int& signal : m_stationSignal) signal = 0;
 
   m_pRecord = record;
