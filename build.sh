@@ -58,10 +58,10 @@ case "$cmd" in
     install_missing
     build build
     # Window tests need a display server; Xvfb gives them one, headless GL tests need none.
-    ( cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" )
+    ( cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$jobs" )
     # The decoders and every path that reads park bytes, again under the sanitizers.
     build build-sanitize -DQV_SANITIZE=ON -DQV_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
-    ( cd build-sanitize && ctest --output-on-failure -j "$jobs" -L sanitize )
+    ( cd build-sanitize && ctest --output-on-failure --timeout 600 -j "$jobs" -L sanitize )
     ;;
   *)
     echo "usage: $0 run [PARK] | $0 test" >&2

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -402,6 +403,9 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        // The server gets no inherited output stream: a server left behind by a test that failed
+        // must not keep the test runner waiting for the end of its output.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const bool started = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -411,10 +415,12 @@ public:
             close(fds[0]);
             return;
         }
-        // The server writes its display number once it accepts clients.
+        // The server writes its display number once it accepts clients; a server that has not
+        // done so within 30 seconds is given up.
         std::string number;
         char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
+        pollfd ready{fds[0], POLLIN, 0};
+        while (poll(&ready, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (!number.empty())
@@ -437,7 +443,11 @@ private:
 // WM_DELETE_WINDOW message), and tells whether it is still shown.
 class WindowManagerStandIn {
 public:
-    explicit WindowManagerStandIn(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    explicit WindowManagerStandIn(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+        // A window that goes away between the tree query and the attribute query is an X error;
+        // Xlib's default handler would end the whole test process over it.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~WindowManagerStandIn() {
         if (m_display)
             XCloseDisplay(m_display);
