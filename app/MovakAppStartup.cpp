@@ -116,7 +116,8 @@ public:
                     return makeDocument();
                 return std::make_unique<CMovakDoc>();
             },
-            [] { return std::make_unique<CMainFrame>(); }, [] { return std::make_unique<CD3DView>(); }));
+            [] { return std::make_unique<CMainFrame>(); },
+            [edition = m_profile.viewEdition] { return std::make_unique<CD3DView>(edition); }));
         CCommandLineInfo cmdInfo;
         docs.ParseCommandLine(app, cmdInfo);
 

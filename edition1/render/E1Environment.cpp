@@ -25,6 +25,56 @@ CE1AlphaBatch* CE1Environment::NewE1AlphaBatch()
     return out;
 }
 
+CGeometryBatch* CE1Environment::NewSceneBatch()
+{
+    return NewE1GeometryBatch();
+}
+
+CAlphaBatch* CE1Environment::NewSceneAlphaBatch()
+{
+    m_alphaMesh = NewE1AlphaBatch();
+    return nullptr;
+}
+
+void CE1Environment::CommitEditionBatches()
+{
+    if (m_alphaMesh && !m_alphaMesh->IsFinished())
+        m_alphaMesh->Commit("AlphaMesh", false);
+}
+
+HRESULT CE1Environment::DrawEditionTransparent(const D3DXMATRIX* billboard)
+{
+    if (!m_alphaMesh || !m_device)
+        return D3D_OK;
+    m_alphaMesh->m_billboardMatrix = billboard;
+    return m_alphaMesh->DrawSorted();
+}
+
+void CE1Environment::ReleaseDeviceObjects()
+{
+    // The batch goes with the others.
+    m_alphaMesh = nullptr;
+    CD3DEnvironment::ReleaseDeviceObjects();
+}
+
+int CE1Environment::SlotFromProgram(int programSlot)
+{
+    if (programSlot == 0)
+        return 0;
+    const int firstSignal = ProgramRenderProfile().firstSignalSlot;
+    const int signals = ProgramRenderProfile().signalSlotCount;
+    if (programSlot >= firstSignal && programSlot < firstSignal + signals)
+        return E1RenderTables::kFirstSignalSlot + (programSlot - firstSignal);
+    return E1RenderTables::TextureSlotFromProgram(programSlot);
+}
+
+CRenderState* CE1Environment::CreateRenderState(int material, int textureSlot)
+{
+    const int row = E1RenderTables::MaterialFromProgram(material);
+    // A slot this edition does not carry draws with the material's own.
+    return CD3DEnvironment::CreateRenderState(row, SlotFromProgram(textureSlot));
+}
+
 CGeometryBatch* CE1Environment::BuildSky()
 {
     CE1GeometryBatch* sky = NewE1GeometryBatch();

@@ -19,6 +19,23 @@ public:
     CE1GeometryBatch* NewE1GeometryBatch();
     CE1AlphaBatch* NewE1AlphaBatch();
 
+    // Every batch the scene and ride builders fill is a batch of draw records.
+    CGeometryBatch* NewSceneBatch() override;
+    // The transparent batch is this edition's own ("AlphaMesh", m_alphaMesh): there is no shared
+    // one, so null.
+    CAlphaBatch* NewSceneAlphaBatch() override;
+    void CommitEditionBatches() override;
+    HRESULT DrawEditionTransparent(const D3DXMATRIX* billboard) override;
+    void ReleaseDeviceObjects() override;
+
+    // The shared builders ask for materials and slots in the program's numbering: the state is
+    // made from this edition's row and slot that draw the same (MaterialFromProgram,
+    // TextureSlotFromProgram; the program's signal slots 75 to 84 are this edition's 71 to 80).
+    // A row this edition lacks gives the default state.
+    CRenderState* CreateRenderState(int material, int textureSlot) override;
+    // The slot of this edition that stands for the program's slot `programSlot` (0 stays 0).
+    static int SlotFromProgram(int programSlot);
+
     // The sky cube as a batch of draw records, one per face, each with its face's sky slot.
     CGeometryBatch* BuildSky() override;
 
@@ -57,4 +74,7 @@ public:
 
     // Triangles sent to the device since the counter was last cleared.
     uint64_t m_triangleCount = 0;
+
+    // The transparent batch of the scene between device creation and release; null otherwise.
+    CE1AlphaBatch* m_alphaMesh = nullptr;
 };

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "edition1/render/E1Environment.h"
+#include "render/CullBounds.h"
 #include "render/PointList.h"
+#include "render/PrimitiveGroup.h"
+#include "render/RenderState.h"
 
 namespace {
 
@@ -309,8 +312,48 @@ void CE1GeometryBatch::AddIndexedQuad(CE1DrawRecord& record, uint16_t i0, uint16
 
 // ---- Finishing and drawing --------------------------------------------------------------------
 
+void CE1GeometryBatch::AdoptSharedGroups()
+{
+    for (const auto& group : m_groups) {
+        if (!group || group->m_primitiveCount == 0)
+            continue;
+        CE1DrawRecord record;
+        record.SetType(group->m_type & CE1DrawRecord::kTypeMask);
+        record.start = group->m_start;
+        record.primitiveCount = group->m_primitiveCount;
+        if (!group->IsList() && !group->IsStrip())
+            continue; // no builder makes other kinds; a record could not draw one
+        if (const auto* indexed = dynamic_cast<const CIndexedPrimitiveGroup*>(group.get())) {
+            record.flags |= CE1DrawRecord::kIndexed;
+            if (indexed->m_rebase)
+                record.flags |= CE1DrawRecord::kRebased;
+            record.minIndex = indexed->m_minIndex;
+            record.vertexCount = indexed->m_vertexCount;
+        } else {
+            record.vertexCount = record.IsList() ? 3 * record.primitiveCount : record.primitiveCount + 2;
+            record.minIndex = 0;
+        }
+        // The default state (no row) draws with the all-zero material, as it does in the shared
+        // batches: a row past the table stands for it.
+        const CRenderState* state = group->m_state;
+        record.material = state && state->m_materialRow >= 0 ? static_cast<uint32_t>(state->m_materialRow)
+                                                             : kNoMaterial;
+        record.textureSlot = state ? static_cast<uint32_t>(state->IsSignal() ? state->m_signalSlot
+                                                                             : state->m_textureSlot)
+                                   : 0u;
+        if (const auto* sphere = dynamic_cast<const CSphereBounds*>(group->m_bounds.get())) {
+            record.centre = sphere->m_centre;
+            record.radius = sphere->m_radius;
+            record.flags |= CE1DrawRecord::kSphereCulled;
+        }
+        AddDrawRecord(record);
+    }
+    m_groups.clear();
+}
+
 void CE1GeometryBatch::Finish()
 {
+    AdoptSharedGroups();
     CRenderBatch::Finish();
     // A stable sort keeps the build order among records of one look, so the picture of coplanar
     // records does not change from run to run.
