@@ -86,6 +86,10 @@ public:
     // Builders ask in the program's numbering of materials and slots; an edition with other
     // tables translates them.
     virtual CRenderState* CreateRenderState(int material, int textureSlot);
+    // The row of this environment's material table that draws what the program's row draws
+    // (the row itself in the program; -1 where the edition has no such row). Whoever indexes the
+    // table with a program row, such as a colour base plus a park colour, goes through it.
+    virtual int MaterialRow(int programRow) const { return programRow; }
     // Returns the existing state equal to `state` (deleting it), or keeps it in the list.
     CRenderState* InternRenderState(std::unique_ptr<CRenderState> state);
     // Applies the default state when another one is current, and makes it current. Callers that

@@ -68,9 +68,14 @@ int CE1Environment::SlotFromProgram(int programSlot)
     return E1RenderTables::TextureSlotFromProgram(programSlot);
 }
 
+int CE1Environment::MaterialRow(int programRow) const
+{
+    return E1RenderTables::MaterialFromProgram(programRow);
+}
+
 CRenderState* CE1Environment::CreateRenderState(int material, int textureSlot)
 {
-    const int row = E1RenderTables::MaterialFromProgram(material);
+    const int row = MaterialRow(material);
     // A slot this edition does not carry draws with the material's own.
     return CD3DEnvironment::CreateRenderState(row, SlotFromProgram(textureSlot));
 }

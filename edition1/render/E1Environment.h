@@ -33,6 +33,7 @@ public:
     // TextureSlotFromProgram; the program's signal slots 75 to 84 are this edition's 71 to 80).
     // A row this edition lacks gives the default state.
     CRenderState* CreateRenderState(int material, int textureSlot) override;
+    int MaterialRow(int programRow) const override;
     // The slot of this edition that stands for the program's slot `programSlot` (0 stays 0).
     static int SlotFromProgram(int programSlot);
 
