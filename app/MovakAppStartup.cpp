@@ -97,6 +97,7 @@ public:
     BOOL InitInstance(CMovakApp& app) override {
         if (m_profile.appName)
             app.m_pszAppName = m_profile.appName;
+        app.m_soundInstruments = m_profile.soundInstruments;
         app.SetRegistryKey("Quorvane");
         app.LoadSettings();
         app.m_installDir = app.GetProfileString("Options", "InstallDir", "");

@@ -19,6 +19,8 @@ struct MovakStartupProfile {
     bool noDeviceCaps = false;
     // How its ride view rides.
     RideViewEdition viewEdition;
+    // The instruments its sound engine builds; null for the program's.
+    const SoundInstrumentRow* soundInstruments = nullptr;
 };
 
 // Installs the program's window handling on theApp; the program's main calls it before AfxWinMain.

@@ -46,6 +46,7 @@ SoundEngineService SetSoundEngineService(SoundEngineService service);
 class CAudioPathSlot;
 class CSoundSystem;
 class CSynthInstrument;
+struct SoundInstrumentRow;
 namespace plat::audio {
 class Listener;
 }
@@ -162,6 +163,9 @@ public:
     plat::audio::Listener* m_pListener = nullptr;  // null under No3D
     DS3DLISTENER m_listenerParams;
     CSynthInstrument* m_instruments[6] = {};
+    // The six instruments the engine builds from the sound bank (kSoundInstrumentCount rows);
+    // null builds the program's.
+    const SoundInstrumentRow* m_soundInstruments = nullptr;
 
 private:
     CMovakAppWindowing* m_pWindowing = nullptr;

@@ -1,6 +1,7 @@
 #include "edition1/app/E1Startup.h"
 
 #include "edition1/E1Doc.h"
+#include "edition1/E1SoundTables.h"
 #include "edition1/render/E1Environment.h"
 
 MovakStartupProfile E1StartupProfile() {
@@ -8,6 +9,7 @@ MovakStartupProfile E1StartupProfile() {
     profile.appName = "zyk3d";
     profile.makeDocument = [] { return std::make_unique<CE1Doc>(); };
     profile.noDeviceCaps = true;
+    profile.soundInstruments = kE1SoundInstruments;
     RideViewEdition& view = profile.viewEdition;
     view.makeEnvironment = [] { return std::make_unique<CE1Environment>(); };
     view.rideRules.liftSpeedFromVehicle = true;
