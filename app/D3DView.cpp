@@ -157,6 +157,8 @@ public:
     }
     void ClearStarted() override { v.m_started = 0; }
     void BuildGround() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildGround(EditionInput());
         if (!v.m_pParkDoc)
             return;
         const SelectedRides& selected = v.m_selectedRides;
@@ -164,11 +166,21 @@ public:
                       v.m_setup.ground);
     }
     void BuildWater() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildWater(EditionInput());
         if (v.m_pParkDoc && v.m_setup.water)
             ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
     }
-    void BuildPaths() override {}  // the footpath builder fills this in
+    void BuildPaths() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildPaths(EditionInput());
+    }
     void BuildScenery() override {
+        if (v.m_editionScene) {
+            v.m_editionScene->BuildScenery(EditionInput());
+            v.m_editionScene->BuildPeeps(EditionInput());
+            return;
+        }
         if (!v.m_pParkDoc)
             return;
         SceneryBatches batches;
@@ -225,6 +237,14 @@ public:
     }
 
 private:
+    EditionSceneInput EditionInput() const {
+        EditionSceneInput in;
+        in.doc = v.m_pParkDoc;
+        in.environment = &v.m_env;
+        in.selected = &v.m_selectedRides;
+        in.setup = &v.m_setup;
+        return in;
+    }
     CD3DView& v;
 };
 
@@ -391,6 +411,10 @@ public:
             train->Render(e.distance);
     }
     void DrawTransparent() override {
+        if (v.m_editionScene) {
+            v.m_env.ResetRenderStateCache();
+            v.m_editionScene->DrawAfterRides(v.m_env);
+        }
         v.m_env.ResetRenderStateCache();
         if (v.m_setup.alphaMesh)
             v.m_setup.alphaMesh->DrawSorted();
@@ -564,6 +588,7 @@ CD3DView::CD3DView(const RideViewEdition& edition)
       m_edition(edition),
       m_envOwner(MakeEnvironment(edition)),
       m_env(*m_envOwner),
+      m_editionScene(edition.makeScene ? edition.makeScene() : nullptr),
       m_actions(std::make_unique<Actions>(*this)) {
     bool scripted = false;
     std::vector<ScriptStep> steps = TestScriptRunner::FromEnvironment(scripted);
@@ -940,6 +965,8 @@ void CD3DView::ReleaseDeviceObjects() {
         }
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
+    if (m_editionScene)
+        m_editionScene->Release();
     m_env.Destroy();
     m_setup = D3DDeviceSetup();
     m_target.reset();

@@ -90,6 +90,8 @@ public:
     RideViewEdition m_edition;
     std::unique_ptr<CD3DEnvironment> m_envOwner;
     CD3DEnvironment& m_env;
+    // The edition's own park scene, when it has one.
+    std::unique_ptr<CEditionScene> m_editionScene;
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
     int m_sceneBuilt = 0;

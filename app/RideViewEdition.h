@@ -7,7 +7,38 @@
 #include "render/D3DEnvironment.h"
 #include "rides/Ride.h"
 
+class CMovakDoc;
+struct D3DDeviceSetup;
+struct SelectedRides;
+
+// What an edition's own park scene builders read at a scene build: the park, the environment,
+// the rides being ridden and the named batches of device creation.
+struct EditionSceneInput {
+    CMovakDoc* doc = nullptr;
+    CD3DEnvironment* environment = nullptr;
+    const SelectedRides* selected = nullptr;
+    D3DDeviceSetup* setup = nullptr;
+};
+
+// An edition's own park scene in place of the shared ground, water, footpath and scenery
+// builders: the view calls each step where the scene build calls the shared one (the guests right
+// after the scenery), draws what the scene keeps after the rides and before the transparent
+// geometry, and releases it with the device.
+class CEditionScene {
+public:
+    virtual ~CEditionScene() = default;
+    virtual void BuildGround(const EditionSceneInput&) {}
+    virtual void BuildWater(const EditionSceneInput&) {}
+    virtual void BuildPaths(const EditionSceneInput&) {}
+    virtual void BuildScenery(const EditionSceneInput&) {}
+    virtual void BuildPeeps(const EditionSceneInput&) {}
+    virtual void DrawAfterRides(CD3DEnvironment&) {}
+    virtual void Release() {}
+};
+
 struct RideViewEdition {
+    // The edition's own park scene; empty builds the shared one.
+    std::function<std::unique_ptr<CEditionScene>()> makeScene;
     // The 3D environment the view holds; empty makes the program's.
     std::function<std::unique_ptr<CD3DEnvironment>()> makeEnvironment;
     // The trains' rules, given to every ride the view makes.

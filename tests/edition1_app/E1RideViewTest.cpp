@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/D3DView.h"
 #include "app/view/Commands.h"
@@ -27,12 +28,35 @@ namespace {
 constexpr const char* kMineTrain = "Demo Mine Train - Mine Train Roller Coaster";
 constexpr const char* kInverted = "Demo Inverted Coaster - Inverted Roller Coaster";
 
+// Notes the steps of an edition's park scene as the view calls them.
+class NotingScene : public CEditionScene {
+public:
+    explicit NotingScene(std::vector<std::string>* notes) : m_notes(notes) {}
+    void BuildGround(const EditionSceneInput& in) override { Note("ground", in); }
+    void BuildWater(const EditionSceneInput& in) override { Note("water", in); }
+    void BuildPaths(const EditionSceneInput& in) override { Note("paths", in); }
+    void BuildScenery(const EditionSceneInput& in) override { Note("scenery", in); }
+    void BuildPeeps(const EditionSceneInput& in) override { Note("peeps", in); }
+    void DrawAfterRides(CD3DEnvironment&) override { m_notes->push_back("draw"); }
+    void Release() override { m_notes->push_back("release"); }
+
+private:
+    void Note(const char* step, const EditionSceneInput& in) {
+        // Every step sees the park, the first edition's environment and its draw-record batches.
+        const bool complete = in.doc && dynamic_cast<CE1Environment*>(in.environment) && in.selected && in.setup &&
+                              dynamic_cast<CE1GeometryBatch*>(in.setup->ground) &&
+                              dynamic_cast<CE1GeometryBatch*>(in.setup->paths);
+        m_notes->push_back(std::string(step) + (complete ? "" : " (incomplete)"));
+    }
+    std::vector<std::string>* m_notes;
+};
+
 class E1RideView : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
         InstallE1Resources();
-        InstallMovakAppWindowing(E1StartupProfile());
+        InstallMovakAppWindowing(Profile());
         theApp.m_imperial = 1;
         theApp.m_showPhysics = 0;
     }
@@ -43,6 +67,7 @@ protected:
         SetOptionKeys({});
         theApp.m_pszAppName = "Quorvane";
     }
+    virtual MovakStartupProfile Profile() { return E1StartupProfile(); }
     std::string WriteDemoPark() {
         const std::string path = (folder.Root() / "demo.sv4").string();
         EXPECT_TRUE(fixture::WriteFile(path, fixture::FirstGameDemoPark()));
@@ -193,4 +218,35 @@ TEST_F(E1RideView, BothCoastersRunFiveMinutesAndTheMineTrainClimbsAtTheVehiclesL
     v->RenderFrame();
     EXPECT_EQ(v->m_cameraPos.x, 2032.0f);
     EXPECT_EQ(v->m_cameraPos.z, 16.0f);
+}
+
+namespace {
+
+class E1RideViewWithScene : public E1RideView {
+protected:
+    MovakStartupProfile Profile() override {
+        MovakStartupProfile profile = E1StartupProfile();
+        profile.viewEdition.makeScene = [this] { return std::make_unique<NotingScene>(&notes); };
+        return profile;
+    }
+    std::vector<std::string> notes;
+};
+
+}  // namespace
+
+// The first edition's park scene joins the scene build in place of the shared builders, is drawn
+// every frame and goes with the device.
+TEST_F(E1RideViewWithScene, TheEditionsParkSceneIsBuiltDrawnAndReleasedByTheView) {
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr) << "View Ride did not start riding";
+    // View Ride draws its first frame at once.
+    EXPECT_EQ(notes, (std::vector<std::string>{"ground", "water", "paths", "scenery", "peeps", "draw"}));
+    notes.clear();
+    v->m_frameTime = 1.0f / 60.0f;
+    v->RenderFrame();
+    v->RenderFrame();
+    EXPECT_EQ(notes, (std::vector<std::string>{"draw", "draw"}));
+    notes.clear();
+    v->OnCloseView();
+    EXPECT_EQ(notes, (std::vector<std::string>{"release"}));
 }
