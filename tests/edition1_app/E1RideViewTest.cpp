@@ -6,6 +6,7 @@
 // drawn tiles.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,29 @@ TEST_F(E1RideView, BuildsBothCoastersFromDrawRecordsInTheFirstEditionsRowsAndSlo
     v->m_frameTime = 1.0f / 60.0f;
     v->RenderFrame();
     EXPECT_GT(env->m_triangleCount, 0u);
+    // Key O: white linear fog by range from the eye out to the cull distance of 1000, which is
+    // also where drawing stops.
+    EXPECT_EQ(env->m_cullDistance, 1000.0f);
+    v->RunCommand(viewcmd::kToggleFog);
+    ASSERT_EQ(env->m_distanceCull, 1u);
+    v->RenderFrame();
+    const auto state = [env](D3DRENDERSTATETYPE s) {
+        DWORD value = 0;
+        env->m_device->GetRenderState(s, &value);
+        return value;
+    };
+    const auto floatState = [&](D3DRENDERSTATETYPE s) {
+        const DWORD bits = state(s);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    EXPECT_EQ(state(D3DRS_FOGENABLE), static_cast<DWORD>(TRUE));
+    EXPECT_EQ(state(D3DRS_FOGCOLOR), 0xFFFFFFu);
+    EXPECT_EQ(state(D3DRS_RANGEFOGENABLE), static_cast<DWORD>(TRUE));
+    EXPECT_EQ(floatState(D3DRS_FOGSTART), 0.0f);
+    EXPECT_EQ(floatState(D3DRS_FOGEND), 1000.0f);
+
     v->OnCloseView();
     EXPECT_EQ(env->m_alphaMesh, nullptr);
     EXPECT_EQ(env->m_device, nullptr);
