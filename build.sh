@@ -15,7 +15,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   qt6-base-dev libopenal-dev
-  xvfb xauth x11-utils locales
+  xvfb xauth x11-utils locales dbus-daemon
 )
 
 install_missing() {

@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "app/ScriptRun.h"
 #include "app/core/MovakApp.h"
 #include "app/view/Camera.h"
 #include "app/view/Commands.h"
@@ -30,6 +31,8 @@
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
 #include "scene/GroundBuilder.h"
+#include "scene/PathBuilder.h"
+#include "scene/PathSupports.h"
 #include "scene/SceneBuild.h"
 #include "scene/SceneryBuilder.h"
 #include "scene/WaterBuilder.h"
@@ -174,6 +177,19 @@ public:
     void BuildPaths() override {
         if (v.m_editionScene)
             return v.m_editionScene->BuildPaths(EditionInput());
+        v.m_pPathSupports.reset();
+        if (!v.m_pParkDoc || !v.m_setup.paths || !v.m_setup.pathTunnels)
+            return;
+        // The rails, posts and blocks of the footpaths are transparent faces like the rest of the
+        // supports, but in a batch of their own, so that the footpath toggle hides them with the
+        // paths they line.
+        CAlphaBatch* pathAlpha = v.m_env.NewAlphaBatch();
+        // Hide Paths as the park was opened with: its ground was built for it.
+        const bool hidden = v.m_pParkDoc->m_hidePathsAtOpen != 0;
+        v.m_pPathSupports =
+            BuildFootpaths(v.m_env, *v.m_pParkDoc, hidden, *v.m_setup.paths, *v.m_setup.pathTunnels, pathAlpha);
+        if (pathAlpha && !pathAlpha->IsFinished())
+            pathAlpha->Commit("PathAlphaMesh", false);
     }
     void BuildScenery() override {
         if (v.m_editionScene) {
@@ -196,10 +212,11 @@ public:
         TrackMeshScene scene;
         scene.environment = &v.m_env;
         scene.document = v.m_pParkDoc;
+        scene.alphaMesh = v.m_setup.alphaMesh;
         for (int ride = 0; ride < 256; ++ride)
             if (v.m_selectedRides.Has(ride))
                 scene.selectedRides.set(static_cast<size_t>(ride));
-        v.m_rides[static_cast<size_t>(i)].ride->BuildTrackMesh(scene);
+        v.m_rides[static_cast<size_t>(i)].ride->BuildGeometry(scene);
     }
     void ApplyAltPaths(int i) override { v.m_rides[static_cast<size_t>(i)].ride->ApplyAltPaths(); }
     void PlaceTrains(int i) override {
@@ -386,7 +403,11 @@ public:
         Draw(v.m_setup.water);
     }
     void DrawPathsAndTunnels() override {
-        Draw(v.m_setup.paths);
+        // The path supports draw their decks and columns, then the footpaths.
+        if (v.m_pPathSupports)
+            v.m_pPathSupports->Draw(v.m_setup.paths);
+        else
+            Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);
     }
     void DrawScenery() override {
@@ -402,13 +423,13 @@ public:
             drewRides = true;
         }
         ViewRideEntry& e = v.m_rides[static_cast<size_t>(i)];
-        if (!v.m_hideTrack) {
-            for (CGeometryBatch* batch : e.ride->m_pieceBatches)
-                Draw(batch);
-            v.m_env.ResetRenderStateCache();
-        }
-        for (auto& train : e.ride->m_trains)
-            train->Render(e.distance);
+        RideDrawToggles& t = e.ride->m_drawToggles;
+        t.hideTrack = v.m_hideTrack;
+        t.hideTerrain = v.m_hideTerrain;
+        t.hidePathsAndTunnels = v.m_hidePathsAndTunnels;
+        t.hideSupports = v.m_hideSupports;
+        t.hideCars = theApp.m_hideCars;
+        e.ride->Render(e.distance);
     }
     void DrawTransparent() override {
         if (v.m_editionScene) {
@@ -416,6 +437,9 @@ public:
             v.m_editionScene->DrawAfterRides(v.m_env);
         }
         v.m_env.ResetRenderStateCache();
+        if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
+            if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
+                pathAlpha->DrawSorted();
         if (v.m_setup.alphaMesh)
             v.m_setup.alphaMesh->DrawSorted();
         v.m_env.DrawEditionTransparent(&v.m_billboard);
@@ -485,96 +509,6 @@ private:
     bool drewRides = false;
 };
 
-// The steps of the end-to-end script on this view and its frame. Keys take the path of a person's
-// keys: the application's message filter, then the frame's accelerators.
-class CD3DView::ScriptHost : public TestScriptHost {
-public:
-    explicit ScriptHost(CD3DView& view) : v(view) {}
-    std::string SelectListItem(const std::string& text) override {
-        for (int i = 0; i < v.m_rideList.GetCount(); ++i)
-            if (v.m_rideList.GetText(i) == text) {
-                v.m_rideList.SetSel(i, TRUE);
-                return "";
-            }
-        return "no ride list item " + text;
-    }
-    std::string Click(unsigned id) override {
-        CWnd* control = v.GetDlgItem(static_cast<int>(id));
-        if (!control || !control->IsWindowVisible())
-            return "control " + std::to_string(id) + " is not shown";
-        return Command(id);
-    }
-    std::string Key(const std::string& name, bool down) override {
-        int vk = 0;
-        char typed = 0;
-        if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-            vk = name[0];
-        } else if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-            vk = name[0];
-            typed = name[0];
-        } else {
-            static const struct {
-                const char* name;
-                int vk;
-            } named[] = {{"Escape", VK_ESCAPE}, {"PrintScreen", VK_SNAPSHOT}, {"Left", VK_LEFT},
-                         {"Right", VK_RIGHT},   {"Up", VK_UP},                {"Down", VK_DOWN},
-                         {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},        {"KeypadPlus", VK_ADD},
-                         {"KeypadMinus", VK_SUBTRACT}, {"Space", VK_SPACE},   {"Return", VK_RETURN}};
-            for (const auto& k : named)
-                if (name == k.name)
-                    vk = k.vk;
-        }
-        if (vk == 0)
-            return "unknown key " + name;
-        MSG msg;
-        msg.message = down ? WM_KEYDOWN : WM_KEYUP;
-        msg.wParam = static_cast<uintptr_t>(vk);
-        msg.lParam = down ? 1 : static_cast<intptr_t>(0xC0000001u);
-        if (theApp.PreTranslateMessage(&msg) || !down || !typed)
-            return "";
-        MSG chr;
-        chr.message = WM_CHAR;
-        chr.wParam = static_cast<uintptr_t>(typed);
-        chr.lParam = 1;
-        theApp.PreTranslateMessage(&chr);
-        return "";
-    }
-    std::string Command(unsigned id) override {
-        CFrameWnd* frame = AfxGetMainFrame();
-        if (!frame || !frame->SendCommand(id))
-            return "command " + std::to_string(id) + " found no enabled handler";
-        return "";
-    }
-    std::string RenderFrame() override {
-        v.RenderFrame();
-        return "";
-    }
-    void AnswerNextMessageBox(int answer) override {
-        auto previous = std::make_shared<plat::mfc::MessageBoxService>();
-        *previous = plat::mfc::SetMessageBoxService([answer, previous](const std::string& text, unsigned) {
-            std::cerr << "message box: " << text << "\n";
-            plat::mfc::SetMessageBoxService(*previous);
-            return answer;
-        });
-    }
-    bool ControlVisible(unsigned id) override {
-        CWnd* control = v.GetDlgItem(static_cast<int>(id));
-        return control && control->IsWindowVisible();
-    }
-    std::string StartFolder() override { return theApp.m_startDir; }
-    void Quit(int status) override {
-        if (status != 0) {
-            // The settings are written on the way out as ever; only the status tells the failure.
-            std::atexit([] { std::_Exit(1); });
-        }
-        if (CFrameWnd* frame = AfxGetMainFrame())
-            frame->SendCommand(ID_APP_EXIT);
-    }
-
-private:
-    CD3DView& v;
-};
-
 namespace {
 std::unique_ptr<CD3DEnvironment> MakeEnvironment(const RideViewEdition& edition) {
     return edition.makeEnvironment ? edition.makeEnvironment() : std::make_unique<CD3DEnvironment>();
@@ -590,10 +524,9 @@ CD3DView::CD3DView(const RideViewEdition& edition)
       m_env(*m_envOwner),
       m_editionScene(edition.makeScene ? edition.makeScene() : nullptr),
       m_actions(std::make_unique<Actions>(*this)) {
-    bool scripted = false;
-    std::vector<ScriptStep> steps = TestScriptRunner::FromEnvironment(scripted);
-    if (scripted)
-        m_script = std::make_unique<TestScriptRunner>(std::move(steps));
+    // The first view is made before the park named on the command line is opened, so the script
+    // also answers the message boxes of a failed open at start-up.
+    StartTestScriptRun();
     D3DXMatrixIdentity(&m_billboard);
     ResetView();
     for (unsigned id : kViewCommands)
@@ -601,19 +534,37 @@ CD3DView::CD3DView(const RideViewEdition& edition)
     // Open, Release Notes, Web, Sound, Display, About and Physics only while riding mode is off.
     for (unsigned id : {57601u, 153u, 142u, 150u, 149u, 57664u, 156u})
         MapUpdateCommandUI(id, [this](CCmdUI* ui) { ui->Enable(m_active3D ? FALSE : TRUE); });
-    // A recent park opened while riding: riding ends first, as the rides hold the open park's
-    // records and circuits, which the open deletes.
+    MapCommand(ID_OPTIONS_DISPLAY, [this] { OnOptionsDisplay(); });
+    MapCommand(ID_OPTIONS_SOUND, [this] { OnOptionsSound(); });
+    MapCommand(ID_OPTIONS_PHYSICS, [this] { OnOptionsPhysics(); });
+    MapCommand(ID_HELP_RELEASENOTES, [this] { OnHelpReleaseNotes(); });
+    // A recent park chosen while riding ends riding, also when it is the park already open (which
+    // is not read again, so the document's own open never tells the view).
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
         OnCloseView();
         AfxGetDocManager().OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
     });
 }
 
-CD3DView::~CD3DView() { DestroyViewObjects(); }
+CD3DView::~CD3DView() {
+    if (CMovakDoc* doc = GetDocument(); doc && doc->GetFirstView() == this)
+        doc->SetFirstView(nullptr);
+    DestroyViewObjects();
+}
+
+void CD3DView::PrepareForOpen() {
+    OnCloseView();
+    UpdateData(TRUE);
+}
 
 CMovakDoc* CD3DView::GetDocument() const { return dynamic_cast<CMovakDoc*>(CFormView::GetDocument()); }
 
-BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
+BOOL CD3DView::PreCreateWindow(CREATESTRUCT& cs) {
+    // The document tells its first view before each open, whichever route the open takes.
+    if (CMovakDoc* doc = GetDocument(); doc && !doc->GetFirstView())
+        doc->SetFirstView(this);
+    return CFormView::PreCreateWindow(cs);
+}
 
 void CD3DView::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);
@@ -636,26 +587,16 @@ void CD3DView::DoDataExchange(CDataExchange* dx) {
 
 namespace {
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT_PTR kScriptTimer = 7;
 }
 
 void CD3DView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
-    if (m_script && !m_scriptHost) {
-        m_scriptHost = std::make_unique<ScriptHost>(*this);
-        SetTimer(kScriptTimer, 1);
-    }
 }
 
 void CD3DView::OnTimer(UINT_PTR id) {
     if (id == kFrameTimer)
         return;  // its message alone restarts idle processing
-    if (id != kScriptTimer || !m_script || !m_scriptHost) {
-        CFormView::OnTimer(id);
-        return;
-    }
-    if (!m_script->Pass(*m_scriptHost, std::cerr))
-        KillTimer(kScriptTimer);
+    CFormView::OnTimer(id);
 }
 
 void CD3DView::OnActivateView(BOOL activate, CView* activated, CView* deactivated) {
@@ -944,7 +885,8 @@ void CD3DView::RenderFrame() {
     if (!m_active3D || !m_env.m_device || !m_sceneBuilt)
         return;
     Frame frame(*this);
-    RunFrame(*this, frame, false);
+    // A lost device ends riding only when it is a full-screen one; a window's frames go on.
+    RunFrame(*this, frame, !m_setup.parameters.Windowed);
 }
 
 void CD3DView::ReleaseDeviceObjects() {
@@ -956,17 +898,17 @@ void CD3DView::ReleaseDeviceObjects() {
     if (!m_env.m_device)
         return;
     m_sceneBuilt = 0;
-    // The environment owns the rides' track batches and deletes them with the device.
+    // The rides let go of what they built on this device (the environment deletes their batches
+    // with it); the next scene build makes it all again.
     for (ViewRideEntry& e : m_rides)
-        if (e.ride) {
-            e.ride->m_pieceBatches.clear();
-            e.ride->m_pTunnelBatch = nullptr;
-            e.ride->m_pStationBatch = nullptr;
-        }
+        if (e.ride)
+            e.ride->ReleaseGeometry();
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
     if (m_editionScene)
         m_editionScene->Release();
+    // The path supports point at batches of the environment: they go first.
+    m_pPathSupports.reset();
     m_env.Destroy();
     m_setup = D3DDeviceSetup();
     m_target.reset();

@@ -12,6 +12,7 @@
 #include "app/view/RideViewState.h"
 #include "app/view/TestScript.h"
 #include "app/view/ViewRideEntry.h"
+#include "park/MovakDoc.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/mfc/qt/ListBox.h"
 #include "platform/mfc/qt/View.h"
@@ -23,7 +24,7 @@ class CMovakDoc;
 class CMusicTrack;
 class CTextureFont;
 
-class CD3DView : public CFormView, public RideViewState, public TrainHost {
+class CD3DView : public CFormView, public RideViewState, public TrainHost, public CParkDocView {
 public:
     CD3DView();
     explicit CD3DView(const RideViewEdition& edition);
@@ -40,7 +41,7 @@ public:
     void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
     // Draws one frame while riding with a device and a built scene; nothing otherwise.
     void OnDraw(CDC* dc) override;
-    // The end-to-end script's passes (only while QUORVANE_TEST_SCRIPT names a script).
+    // The frame timer's messages (an empty handler).
     void OnTimer(UINT_PTR id) override;
 
     // Button 1000: starts riding the selected rides.
@@ -63,10 +64,22 @@ public:
     void DestroyViewObjects();
     // Command 32842 "Close view" (Escape): ends riding and shows the form again.
     void OnCloseView();
+    // Before the document opens a park: riding ends and the controls' values are taken.
+    void PrepareForOpen() override;
     void BuildScene();
     void RenderFrame();
     // Runs a riding command as the menus, keys and toolbar send it.
     void RunCommand(unsigned id);
+
+    // Menu commands 149, 150, 156 and 153: the option dialogs and the release notes, modal; only
+    // while riding mode is off (greyed while it is on).
+    void OnOptionsDisplay();
+    void OnOptionsSound();
+    void OnOptionsPhysics();
+    void OnHelpReleaseNotes();
+    // The vehicle kind that the Physics Options dialog starts on: the kind of the ride at the
+    // ride list's caret when exactly one ride is selected, else -1.
+    int PhysicsPresetKind() const;
 
     // What the trains read of the view.
     float SpeedFactor() const override { return m_speedFactor; }
@@ -94,6 +107,8 @@ public:
     std::unique_ptr<CEditionScene> m_editionScene;
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
+    // The park's path supports, made by each scene build's footpath step; drawn with the footpaths.
+    std::unique_ptr<class CPathSupports> m_pPathSupports;
     int m_sceneBuilt = 0;
     UINT_PTR m_timerId = 0;  // the 100 ms window timer while the device exists
     int m_fog = 0;  // key O: the environment's fog and distance cull
@@ -111,13 +126,10 @@ private:
     class Actions;
     class Frame;
     class Scene;
-    class ScriptHost;
     void ShowFormControls(bool show);
     void DestroyEntry(ViewRideEntry& entry);
     void LoadRideMusic();
     void PlayRideMusic(DWORD flags);
     void StopRideMusic();
     std::unique_ptr<Actions> m_actions;
-    std::unique_ptr<TestScriptRunner> m_script;
-    std::unique_ptr<ScriptHost> m_scriptHost;
 };

@@ -1,6 +1,5 @@
 #include "app/PhysicsDlg.h"
 
-#include <cstdio>
 #include <strings.h>
 
 #include "app/core/MovakApp.h"
@@ -33,7 +32,12 @@ constexpr UINT kApplyButton = 4;
 
 }  // namespace
 
-CPhysics::CPhysics(CWnd* parent) : CDialog(155, parent) {}
+CPhysics::CPhysics(CWnd* parent) : CDialog(155, parent) {
+    MapNotify(1028, CBN_SELCHANGE, [this] {
+        ReadListSelection(m_typeCombo, m_typeList);
+        OnSelChangeVehicleType();
+    });
+}
 
 CPhysics::~CPhysics() = default;
 
@@ -58,13 +62,31 @@ void CPhysics::LoadLists() {
         if (m_typeList.selected < 0 && m_typeList.Count() > 0)
             m_typeList.selected = 0;
     }
-    OnSelChangeVehicleType();
+    Resample();
 }
 
 void CPhysics::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    if (!dx->m_bSaveAndValidate && m_typeList.Count() == 0)
-        LoadLists();
+    DDX_Control(dx, 1028, m_typeCombo);
+    if (!dx->m_bSaveAndValidate) {
+        if (m_typeList.Count() == 0)
+            LoadLists();
+        if (m_typeCombo.HasWindow() && m_typeCombo.GetCount() != m_typeList.Count())
+            ShowListItems(m_typeCombo, m_typeList);
+    }
+    DDX_Text(dx, 1029, m_drag);
+    DDV_MinMaxFloat(dx, m_drag, 0.0f, 100.0f);
+    DDX_Text(dx, 1032, m_mass);
+    DDV_MinMaxFloat(dx, m_mass, 0.0f, 2000.0f);
+    DDX_Text(dx, 1033, m_staticFriction);
+    DDV_MinMaxFloat(dx, m_staticFriction, 0.0f, 100.0f);
+    DDX_Text(dx, 1034, m_dynamicFriction);
+    DDV_MinMaxFloat(dx, m_dynamicFriction, 0.0f, 100.0f);
+    DDX_Text(dx, 1035, m_gravity);
+    DDV_MinMaxFloat(dx, m_gravity, 0.0f, 50.0f);
+    DDX_Text(dx, 1036, m_liftSpeed);
+    DDV_MinMaxFloat(dx, m_liftSpeed, 0.0f, 30.0f);
+    DDX_Check(dx, 1031, m_bbOn);
 }
 
 void CPhysics::LoadFieldsFromSample() {
@@ -79,31 +101,22 @@ void CPhysics::LoadFieldsFromSample() {
     m_bbOn = m_sample->BBOn;
 }
 
-void CPhysics::OnSelChangeVehicleType() {
+void CPhysics::Resample() {
     m_sample.reset();
     if (m_typeList.selected >= 0 && m_typeList.selected < m_typeList.Count())
         m_sample = CVehicle::CreateVehicle(uint8_t(m_typeList.data[size_t(m_typeList.selected)]));
     LoadFieldsFromSample();
 }
 
+void CPhysics::OnSelChangeVehicleType() {
+    Resample();
+    // The new sample's values replace what the boxes show.
+    if (HasWindow())
+        UpdateData(FALSE);
+}
+
 BOOL CPhysics::ValidateFields() {
-    struct Range {
-        float value, low, high;
-    };
-    const Range ranges[] = {
-        {m_drag, 0, 100},           {m_mass, 0, 2000},   {m_staticFriction, 0, 100},
-        {m_dynamicFriction, 0, 100}, {m_gravity, 0, 50}, {m_liftSpeed, 0, 30},
-    };
-    for (const Range& r : ranges) {
-        // A value that is not a number is outside every range.
-        if (!(r.value >= r.low && r.value <= r.high)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Enter a number between %g and %g.", double(r.low), double(r.high));
-            AfxMessageBox(text, MB_ICONEXCLAMATION);
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return UpdateData(TRUE);
 }
 
 void CPhysics::OnUseDefault() {
@@ -131,7 +144,7 @@ void CPhysics::OnApply() {
 }
 
 void CPhysics::OnOK() {
-    if (!ValidateFields())
+    if (!UpdateData(TRUE))
         return;
     OnApply();
     EndDialog(IDOK);

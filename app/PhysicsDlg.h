@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/VideoOptDlg.h"
+#include "platform/mfc/qt/Controls.h"
 #include "platform/mfc/qt/View.h"
 
 class CVehicle;
@@ -24,11 +25,12 @@ public:
 
     // Fills the vehicle type list (once) and loads the fields from a sample of the selected kind.
     void LoadLists();
-    // Checks the fields against their ranges; on the first one out of range shows the message
-    // and returns FALSE.
+    // The saving data exchange: reads the edit boxes (when shown) and checks the fields against
+    // their ranges; on the first one out of range shows the message and returns FALSE.
     BOOL ValidateFields();
 
     DialogListItems m_typeList;  // 1028, sorted; item data: the vehicle kind
+    CComboBox m_typeCombo;
     int m_presetKind = -1;       // the kind to select, -1 for none
     int m_bbOn = 1;
     float m_mass = 0.0f;
@@ -41,4 +43,6 @@ public:
 
 private:
     void LoadFieldsFromSample();
+    // A new sample of the selected kind with its values in the fields, not yet shown.
+    void Resample();
 };

@@ -1,6 +1,9 @@
 #include "app/SoundOptDlg.h"
 
+#include <utility>
+
 #include "app/core/MovakApp.h"
+#include "platform/mfc/MessageBox.h"
 
 CSoundOpt::CSoundOpt(CWnd* parent, CMovakApp* app) : CDialog(152, parent), m_app(app ? *app : theApp) {
     m_musicVolume = m_app.m_musicVolume;
@@ -14,8 +17,35 @@ CSoundOpt::CSoundOpt(CWnd* parent, CMovakApp* app) : CDialog(152, parent), m_app
     m_no3D = m_app.m_no3D;
 }
 
+void CSoundOpt::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 1021, m_musicSlider);
+    DDX_Control(dx, 1023, m_sfxSlider);
+    DDX_Check(dx, 1022, m_mute);
+    DDX_Check(dx, 1024, m_track);
+    DDX_Check(dx, 1025, m_lift);
+    DDX_Check(dx, 1026, m_people);
+    DDX_Check(dx, 1027, m_brakes);
+    DDX_Check(dx, 1031, m_noSound);
+    DDX_Check(dx, 1032, m_no3D);
+    const std::pair<CSliderCtrl*, int*> sliders[] = {{&m_musicSlider, &m_musicVolume}, {&m_sfxSlider, &m_sfxVolume}};
+    for (const auto& [slider, volume] : sliders) {
+        if (!slider->HasWindow())
+            continue;
+        if (dx->m_bSaveAndValidate) {
+            *volume = slider->GetPos();
+        } else {
+            slider->SetRange(-4000, 0);
+            slider->SetTicFreq(400);
+            slider->SetPos(*volume);
+        }
+    }
+}
+
 void CSoundOpt::OnOK() {
-    CDialog::OnOK();
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
     ApplyToApp();
 }
 

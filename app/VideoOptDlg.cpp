@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/core/MovakApp.h"
+#include "platform/mfc/MessageBox.h"
 
 namespace {
 
@@ -26,6 +27,28 @@ bool SameMode(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
 }
 
 }  // namespace
+
+void ShowListItems(CComboBox& combo, const DialogListItems& items) {
+    if (!combo.HasWindow())
+        return;
+    combo.ResetContent();
+    for (int i = 0; i < items.Count(); ++i) {
+        const int at = combo.AddString(items.texts[size_t(i)]);
+        combo.SetItemData(at, uintptr_t(i));
+    }
+    combo.SetCurSel(-1);
+    for (int at = 0; at < combo.GetCount(); ++at)
+        if (int(combo.GetItemData(at)) == items.selected)
+            combo.SetCurSel(at);
+}
+
+void ReadListSelection(const CComboBox& combo, DialogListItems& items) {
+    if (!combo.HasWindow())
+        return;
+    const int at = combo.GetCurSel();
+    const int index = at == CB_ERR ? -1 : int(combo.GetItemData(at));
+    items.selected = index >= 0 && index < items.Count() ? index : -1;
+}
 
 int CompareDisplayModes(const void* a, const void* b) {
     const auto& x = *static_cast<const D3DDISPLAYMODE*>(a);
@@ -77,6 +100,33 @@ CVideoOpt::CVideoOpt(CWnd* parent, CMovakApp* app, IDirect3D8* d3d)
     m_hidePeople = m_app.m_hidePeople;
     m_imperial = m_app.m_imperial;
     m_showPhysics = m_app.m_showPhysics;
+
+    // A change of adapter refills the modes and the anti-alias modes; a change of mode or of Full
+    // Screen refills the anti-alias modes for the format that riding would use.
+    MapNotify(1087, CBN_SELCHANGE, [this] {
+        ReadListSelection(m_adapterCombo, m_adapterList);
+        OnSelChangeAdapter();
+        ShowLists();
+    });
+    MapNotify(1088, CBN_SELCHANGE, [this] {
+        ReadListSelection(m_modeCombo, m_modeList);
+        OnSelChangeDisplayMode();
+        ShowLists();
+    });
+    MapCommand(1086, [this] {
+        OnFullScreen();
+        ShowLists();
+    });
+    MapNotify(1016, CBN_SELCHANGE, [this] {
+        ReadListSelection(m_antiAliasCombo, m_antiAliasList);
+        OnSelChangeAntiAlias();
+    });
+}
+
+void CVideoOpt::ShowLists() {
+    ShowListItems(m_adapterCombo, m_adapterList);
+    ShowListItems(m_modeCombo, m_modeList);
+    ShowListItems(m_antiAliasCombo, m_antiAliasList);
 }
 
 IDirect3D8* CVideoOpt::D3D() const { return m_d3d ? m_d3d : theDirect3D; }
@@ -91,13 +141,32 @@ int CVideoOpt::SelectedAdapter() const {
 
 void CVideoOpt::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 1087, m_adapterCombo);
+    DDX_Control(dx, 1088, m_modeCombo);
+    DDX_Control(dx, 1016, m_antiAliasCombo);
     if (dx->m_bSaveAndValidate) {
+        ReadListSelection(m_adapterCombo, m_adapterList);
+        ReadListSelection(m_modeCombo, m_modeList);
+        ReadListSelection(m_antiAliasCombo, m_antiAliasList);
         // With no selected mode the chosen mode stays what it was.
         if (m_modeList.selected >= 0 && m_modeList.selected < m_modeList.Count())
             m_mode = m_modes[m_modeList.data[size_t(m_modeList.selected)]];
-    } else if (m_adapterList.Count() == 0) {
-        LoadLists();
+    } else {
+        if (m_adapterList.Count() == 0)
+            LoadLists();
+        ShowLists();
     }
+    DDX_Check(dx, 1086, m_fullScreen);
+    DDX_Check(dx, 1014, m_highResTextures);
+    DDX_Check(dx, 1015, m_showFrameTime);
+    DDX_Check(dx, 1017, m_hideScenery);
+    DDX_Check(dx, 1018, m_hideCars);
+    DDX_Check(dx, 1019, m_oneCarVisible);
+    DDX_Check(dx, 1020, m_oneTrainVisible);
+    DDX_Check(dx, 1021, m_hidePaths);
+    DDX_Check(dx, 1031, m_imperial);
+    DDX_Check(dx, 1037, m_showPhysics);
+    DDX_Check(dx, 1022, m_hidePeople);
 }
 
 void CVideoOpt::LoadLists() {
@@ -190,7 +259,9 @@ void CVideoOpt::OnSelChangeAntiAlias() {
 }
 
 void CVideoOpt::OnOK() {
-    CDialog::OnOK();
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
     ApplyToApp();
 }
 

@@ -3,12 +3,13 @@
 // display mode, the anti-alias (multisample) mode and the ten display options.
 //
 // The three drop-down lists are held as item lists (text, item data, selection); the handlers fill
-// and read them.
+// and read them, and the dialog's combo boxes show them.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/D3D8.h"
+#include "platform/mfc/qt/Controls.h"
 #include "platform/mfc/qt/View.h"
 
 class CMovakApp;
@@ -31,6 +32,12 @@ struct DialogListItems {
     }
     int Count() const { return int(texts.size()); }
 };
+
+// Shows the items in combo (sorted there when the box sorts) with the selected one selected; each
+// combo item's data is the item's index in items. Nothing without the combo's window.
+void ShowListItems(CComboBox& combo, const DialogListItems& items);
+// The item that the user selected in combo becomes the items' selection.
+void ReadListSelection(const CComboBox& combo, DialogListItems& items);
 
 // The order of the display-mode list: format descending, then width and height ascending.
 // qsort-shaped: negative, 0 or positive.
@@ -62,8 +69,9 @@ public:
     // data exchange).
     void ApplyToApp();
 
-    // The lists (adapter 1087, display mode 1088, anti-alias 1016).
+    // The lists (adapter 1087, display mode 1088, anti-alias 1016) and their combo boxes.
     DialogListItems m_adapterList, m_modeList, m_antiAliasList;
+    CComboBox m_adapterCombo, m_modeCombo, m_antiAliasCombo;
 
     std::vector<D3DDISPLAYMODE> m_modes;  // the chosen adapter's listed modes
     D3DDISPLAYMODE m_mode{};              // the chosen mode
@@ -82,6 +90,7 @@ public:
     int m_multiSampleType = 0;
 
 private:
+    void ShowLists();
     IDirect3D8* D3D() const;
     int SelectedAdapter() const;
 

@@ -91,7 +91,9 @@ uint32_t CE1Doc::VerticalTrackFlags() const {
 }
 
 bool CE1Doc::OnOpenDocument(const std::string& pathName) {
-    // The ride view has ended riding and taken its controls' values before the document is emptied.
+    // The ride view ends riding and takes its controls' values before the document is emptied.
+    if (CParkDocView* view = GetFirstView())
+        view->PrepareForOpen();
     DeleteContents();
 
     const int kind = CParkFileReader::KindFromName(pathName);

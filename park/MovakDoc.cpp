@@ -78,6 +78,7 @@ void CMovakDoc::DeleteContents() {
     m_groundIndices.clear();
     m_sceneryItems.clear();
     m_sceneryParams.clear();
+    m_pathPatches.clear();
     m_pElementBlock.reset();
     m_elementCount = 0;
     m_pParkImage.reset();
@@ -93,8 +94,10 @@ bool CMovakDoc::OnNewDocument() {
 }
 
 bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
-    // The ride view joins here: riding ends (3D off, device and scene released, ride list shown) and
-    // the view takes the values of its controls, before the park it shows is deleted.
+    // Riding ends (3D off, device and scene released, ride list shown) and the view takes the values
+    // of its controls, before the park it shows is deleted.
+    if (m_pFirstView)
+        m_pFirstView->PrepareForOpen();
     DeleteContents();
 
     const int kind = CParkFileReader::KindFromName(pathName);
@@ -144,6 +147,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
         }
     }
 
+    m_hidePathsAtOpen = theApp.m_hidePaths != 0 ? 1 : 0;
     // The load-time tables are built here, in this order: tile openings, corner heights, terrain
     // edges, ground patches, wall items (second game), scenery items, path patches; then the corner
     // grid is freed.
@@ -154,6 +158,7 @@ bool CMovakDoc::OnOpenDocument(const std::string& pathName) {
     if (m_parkFormat == PARK_FORMAT_RCT2)
         BuildWallItems();
     BuildSceneryItems();
+    BuildPathPatches();
     m_pCornerGrid.reset();
 
     SetModifiedFlag(false);

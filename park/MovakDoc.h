@@ -12,6 +12,7 @@
 
 #include "app/core/MovakApp.h"
 #include "park/MapElement.h"
+#include "park/PathPatches.h"
 #include "park/RideRecord.h"
 #include "park/TileOpenings.h"
 #include "park/TerrainTables.h"
@@ -29,6 +30,16 @@ using ParkBuffer = std::unique_ptr<uint8_t[], ParkBufferFree>;
 struct TilePos {
     int x;
     int y;
+};
+
+// The view that shows the document, as the open sees it: before a park is replaced, riding must
+// end (the rides hold the old park's records and circuits) and the view takes its controls' values.
+class CParkDocView {
+public:
+    virtual void PrepareForOpen() = 0;
+
+protected:
+    ~CParkDocView() = default;
 };
 
 class CMovakDoc : public CDocument {
@@ -49,6 +60,11 @@ public:
     bool OnOpenDocument(const std::string& pathName) override;
     bool OnSaveDocument(const std::string& pathName) override;  // always false: parks are never saved
     void OnCloseDocument() override;
+
+    // The first view of the document (null when it has none), told before every open, whichever
+    // way the open was asked for: File Open, a recent file, the command line or the start-up reopen.
+    void SetFirstView(CParkDocView* view) { m_pFirstView = view; }
+    CParkDocView* GetFirstView() const { return m_pFirstView; }
 
     // The decoded image (null when no park is open) and its size in bytes.
     uint8_t* GetParkImage() { return m_pParkImage.get(); }
@@ -147,6 +163,15 @@ public:
     SceneryParamsMap m_sceneryParams;
     std::vector<SceneryItem> m_sceneryItems;
 
+    // Groups the footpaths at or above their tiles' surfaces into path patches, marking each
+    // footpath it takes with the skip flag; the last load-time table of an open.
+    void BuildPathPatches();
+    std::vector<PathPatch> m_pathPatches;
+    // The "HidePaths" option as the open found it: the ground and the tile openings were built
+    // for it, so the footpaths are drawn by it too until the next open (a paved tile's ground is
+    // left to its path only when the paths are shown).
+    int m_hidePathsAtOpen = 0;
+
 protected:
     // The track type flags that mark a piece rising through its tile in a vertical shaft.
     virtual uint32_t VerticalTrackFlags() const;
@@ -159,6 +184,7 @@ protected:
     void CopyOriginalEditionColours();
 
 private:
+    CParkDocView* m_pFirstView = nullptr;
     bool DecodeSv6(class CParkFileReader& reader);
     void MapObjects();
     // The element area of the open park: its first element and the number of elements.

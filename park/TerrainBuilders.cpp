@@ -114,14 +114,16 @@ void CMovakDoc::BuildGroundPatches() {
         return g.At(2 * y, 2 * x) == g.At(2 * y - 1, 2 * x) && g.At(2 * y, 2 * x + 1) == g.At(2 * y - 1, 2 * x + 1);
     };
     // A tile whose first footpath is a fully paved one at exactly height h: the footpath builder
-    // draws its ground. With the footpaths hidden nothing would, so then the ground stays.
+    // draws its ground. With the footpaths hidden nothing would, so then the ground stays; so it
+    // does under a path type that has no surface to draw.
     auto paved = [&](int x, int y, int h) {
         if (theApp.m_hidePaths)
             return false;
         const MapElement* e = m_tileRows[static_cast<size_t>(y)][static_cast<size_t>(x)];
         for (; e; ++e) {
             if (e->GetType() == MapElement::TYPE_PATH)
-                return GetElementHeight(e) == h && e->GetPathEdges() == 0xFF;
+                return GetElementHeight(e) == h && e->GetPathEdges() == 0xFF &&
+                       PathSurfaceMaterial(e->GetPathType(), e->GetPathKind()) >= 0;
             if (e->IsLast())
                 break;
         }

@@ -19,16 +19,23 @@ public:
     TileOpenings() = default;
     TileOpenings(const TileOpenings& other);
     TileOpenings& operator=(const TileOpenings& other);
+    // A moved vector keeps its nodes where they are, so the links stay valid.
+    TileOpenings(TileOpenings&& other) noexcept = default;
+    TileOpenings& operator=(TileOpenings&& other) noexcept = default;
 
     // Appends an opening on edge (0 to 3) at height rounded down to a multiple of 4.
     void AddOpening(int edge, int height, int ride);
     // The first opening of edge, null when it has none or the edge is out of range.
     const OpeningNode* First(int edge) const;
+    // How many next links this value and the values it was copied from have written: stays
+    // proportional to the number of openings, however many one edge holds.
+    size_t LinksWritten() const { return m_linksWritten; }
 
     int m_verticalShaft = 0;
     int m_shaftRide = -1;
 
 private:
-    void Relink();
+    void Relink(std::vector<OpeningNode>& list);
     std::array<std::vector<OpeningNode>, 4> m_edges;
+    size_t m_linksWritten = 0;
 };

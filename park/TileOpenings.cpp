@@ -2,6 +2,8 @@
 // rises through vertically. Built first while a park is opened; the terrain builders read it.
 #include "park/TileOpenings.h"
 
+#include <utility>
+
 #include "app/core/MovakApp.h"
 #include "park/MovakDoc.h"
 #include "track/Tel.h"
@@ -85,7 +87,7 @@ void CMovakDoc::BuildTileOpenings() {
                     break;
             }
             if (added)
-                m_tileOpenings[CTileOpeningMap::Key(x, y)] = openings;
+                m_tileOpenings[CTileOpeningMap::Key(x, y)] = std::move(openings);
         }
     }
 }

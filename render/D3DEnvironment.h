@@ -104,9 +104,9 @@ public:
     CInstanceBatch* NewInstanceBatch();
 
     // A batch that the scene and ride builders fill (the named scene batches of device creation,
-    // a ride's pieces, tunnels and stations), and the shared transparent batch "AlphaMesh": an edition that draws its own way makes its own kinds; an
-    // edition with a transparent batch of another kind returns null for the shared one and keeps
-    // its own, which it commits and draws through the two calls after.
+    // a ride's pieces, tunnels and stations, the path supports), and the shared transparent batch
+    // "AlphaMesh" (null for none). An edition that draws its own way makes its own kinds; one with
+    // a transparent batch of its own besides commits and draws it through the two calls after.
     virtual CGeometryBatch* NewSceneBatch() { return NewGeometryBatch(); }
     virtual CAlphaBatch* NewSceneAlphaBatch() { return NewAlphaBatch(); }
     // Commits the edition's own transparent batch at the end of the scene build.

@@ -151,6 +151,17 @@ HRESULT CAlphaBatch::DrawSorted()
         HeapPush(m_visibleHeap, group.get());
     }
 
+    // A billboard's picture (a tree) fills its texture from edge to edge: wrapped addressing would
+    // filter the trunk's bottom row into the top edge, a grey dash over the crown. Billboards are
+    // drawn with clamped addressing, everything else with the addressing the frame set.
+    DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
+    device->GetTextureStageState(0, D3DTSS_ADDRESSU, &addressU);
+    device->GetTextureStageState(0, D3DTSS_ADDRESSV, &addressV);
+    auto setAddressing = [device](DWORD u, DWORD v) {
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, u);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, v);
+    };
+
     HRESULT result = D3D_OK;
     bool billboardSet = false;
     while (!m_visibleHeap.empty()) {
@@ -162,9 +173,12 @@ HRESULT CAlphaBatch::DrawSorted()
             billboard._42 = position.y;
             billboard._43 = position.z;
             device->SetTransform(D3DTS_WORLD, &billboard);
+            if (!billboardSet)
+                setAddressing(D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
             billboardSet = true;
         } else if (billboardSet) {
             device->SetTransform(D3DTS_WORLD, &env->m_world);
+            setAddressing(addressU, addressV);
             billboardSet = false;
         }
         result = group->Draw(env, this);
@@ -172,6 +186,8 @@ HRESULT CAlphaBatch::DrawSorted()
             break;
     }
     m_visibleHeap.clear();
+    if (billboardSet)
+        setAddressing(addressU, addressV);
 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     if (biased)

@@ -57,7 +57,18 @@ struct ToolBarResource {
 };
 
 // A dialog template in dialog units.
-enum class DialogItemKind : uint8_t { Static, Icon, PushButton, DefPushButton, ListBox };
+enum class DialogItemKind : uint8_t {
+    Static,
+    Icon,
+    PushButton,
+    DefPushButton,
+    ListBox,
+    GroupBox,
+    CheckBox,   // an automatic check box
+    ComboBox,   // cy is the height of the dropped-down list
+    Slider,     // a horizontal track bar
+    Edit,
+};
 struct DialogItemResource {
     DialogItemKind kind;
     unsigned id;  // 0xFFFF for a static without an id of its own
@@ -72,6 +83,16 @@ constexpr unsigned LBS_MULTIPLESEL = 0x0008;
 constexpr unsigned LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr unsigned WS_VSCROLL = 0x00200000;
 constexpr unsigned WS_BORDER = 0x00800000;
+// Check box: the text left of the box.
+constexpr unsigned BS_LEFTTEXT = 0x0020;
+// Combo box: a drop-down list without an edit field; kept sorted.
+constexpr unsigned CBS_DROPDOWNLIST = 0x0003;
+constexpr unsigned CBS_SORT = 0x0100;
+// Track bar: ticks drawn at every tick frequency step, on both sides.
+constexpr unsigned TBS_AUTOTICKS = 0x0001;
+constexpr unsigned TBS_BOTH = 0x0008;
+// Edit box: scrolls sideways as the text grows.
+constexpr unsigned ES_AUTOHSCROLL = 0x0080;
 
 struct DialogResource {
     unsigned id;

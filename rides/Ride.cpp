@@ -4,15 +4,20 @@
 
 #include "rides/InvertedRide.h"
 #include "rides/MineTrainRide.h"
+#include "render/MeshObject.h"
 #include "rides/RideCircuit.h"
 #include "rides/RidePath.h"
+#include "scene/StationSupports.h"
 #include "track/Tel.h"
 
 CRide::CRide(CD3DView* view, CRideRecord* record) : m_pRecord(record), m_pView(view) {
   for (int& held : m_stationHeld) held = 1;
 }
 
-CRide::~CRide() { ReleasePaths(); }
+CRide::~CRide() {
+  ReleaseStationBuildings();
+  ReleasePaths();
+}
 
 CRide* CRide::CreateRide(std::uint8_t rideType, CRideRecord* record) const {
   switch (rideType) {
@@ -28,7 +33,16 @@ CRide* CRide::CreateRide(std::uint8_t rideType, CRideRecord* record) const {
 void CRide::FreeContents() {
   // The trains go first: their destructors still reach the ride's stations and vehicle.
   FreeTrains();
+  m_pSupports.reset();
+  m_pStationSupports.reset();
   m_pVehicle = nullptr;
+}
+
+int CRide::SupportPieceCount() const { return m_pCircuit ? m_pCircuit->m_count : 0; }
+
+TrackSegment* CRide::SupportPiece(int i) const {
+  if (!m_pCircuit || i < 0 || i >= m_pCircuit->m_count) return nullptr;
+  return m_pCircuit->Segment(i);
 }
 
 double CRide::ExtraAcceleration(float& speed, float dt, float distance, TrackSegment* segment) {

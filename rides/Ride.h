@@ -10,13 +10,15 @@
 
 #include "rides/Bounds.h"
 #include "rides/CrossSection.h"
+#include "scene/Support.h"
 #include "track/PathNode.h"
 
 class CD3DView;
 class CGeometryBatch;
+class CSceneryMesh;
 class CPointList;
 class CRideRecord;
-class CSupport;
+class CStationSupports;
 class CTrain;
 class CVehicle;
 class RideCircuit;
@@ -29,6 +31,23 @@ struct TrackSegment;
 // Deletes a train where its class is complete (rides/RideTrains.cpp).
 struct TrainDeleter {
   void operator()(CTrain* train) const;
+};
+
+// One station building: its model (owned) and where it stands.
+struct MeshPlacement {
+  MeshPlacement();
+  MeshPlacement(MeshPlacement&&) noexcept;
+  MeshPlacement& operator=(MeshPlacement&&) noexcept;
+  ~MeshPlacement();
+  std::unique_ptr<CSceneryMesh> mesh;
+  D3DXMATRIX world;
+};
+
+// How long the parts of a ride's last geometry build took, in seconds (for the inspection tools).
+struct GeometryBuildTimes {
+  double stations = 0.0;
+  double supports = 0.0;
+  double track = 0.0;  // the track mesh with its columns and tunnels
 };
 
 // The view settings that decide what a ride draws: keys T, 0, 9 and 5 and the Hide Cars option.
@@ -52,7 +71,7 @@ struct RideRules {
   bool soundChannelsOfClassOne = false;
 };
 
-class CRide {
+class CRide : public SupportedRide {
  public:
   static constexpr const char* kClassName = "CRide";
   static constexpr int kStations = 10;
@@ -70,7 +89,8 @@ class CRide {
   // the given record, or null when it cannot be allocated.
   CRide* CreateRide(std::uint8_t rideType, CRideRecord* record) const;
 
-  // Lets go of what the ride holds for riding; harmless when called again.
+  // Lets go of what the ride holds for riding (trains, support builders, the vehicle); harmless
+  // when called again.
   virtual void FreeContents();
   virtual double GetShakeAmount() const { return 0.0; }
   virtual int IsTrackLit() const { return 1; }
@@ -144,18 +164,21 @@ class CRide {
   virtual void BuildTunnels();
 
   // Static geometry -----------------------------------------------------------------------
-  // Builds the ride's static geometry into the scene: the stations, then the track mesh with its
-  // tunnels. Returns 1.
+  // Builds the ride's static geometry into the scene: the stations, the supports, then the track
+  // mesh with its tunnels (the supports come first: the track mesh asks them for columns). Returns 1.
   virtual int BuildGeometry(const TrackMeshScene& scene);
   // Draws the ride on the host environment's device: tunnels, track pieces, trains (the current
   // train last) and stations, as m_drawToggles allow. distance goes to every train's Render.
   virtual void Render(float distance);
   // Frees the trains, the sections, the paths and the pools of the tunnel and station batches,
-  // forgets the piece batches (the environment deletes them) and lets the vehicle release its
-  // meshes; harmless when called again.
+  // forgets the piece batches (the environment deletes them), releases the supports, lets the
+  // vehicle release its meshes and deletes the station supports (the next station build makes
+  // them anew); harmless when called again.
   virtual void ReleaseGeometry();
   RideDrawToggles m_drawToggles;
-  // The scene BuildGeometry is building, for the tunnels; null outside it.
+  GeometryBuildTimes m_buildTimes;
+  // The scene BuildGeometry is building, for the stations (and their supports) and the tunnels;
+  // null outside it.
   const TrackMeshScene* m_pGeometryScene = nullptr;
 
   // Stations --------------------------------------------------------------------------------
@@ -174,11 +197,29 @@ class CRide {
   // `axis` and +/- half of the frame's z, each with its outward unit normal.
   static void AddStationStrip(SceneVertex*& write, const D3DXMATRIX& matrix, const D3DXVECTOR3& axis,
                               const D3DXVECTOR3& point, const D3DXVECTOR3& offset, CPointList& points);
+  // The entrance or exit building on tile (x, y), when the tile holds a station entrance element:
+  // "stationentry.x" for an entrance, "stationexit.x" for an exit, turned to the element's
+  // direction at its floor height, appended to `buildings`. Nothing for a tile outside the map,
+  // without such an element, or whose model cannot be loaded.
+  void PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, int y);
+  // Lets go of the station buildings' models.
+  void ReleaseStationBuildings();
 
   std::vector<CrossSection> m_sections;
   // One batch per piece in circuit order, owned by the environment.
   std::vector<CGeometryBatch*> m_pieceBatches;
-  CSupport* m_pSupports = nullptr;
+  // The support builder of the track, made by the ride class (none for a plain ride), and the
+  // blocks under the station buildings, made by the station build on first use. Both owned.
+  std::unique_ptr<CSupport> m_pSupports;
+  std::unique_ptr<CStationSupports> m_pStationSupports;
+  // The station buildings, drawn every frame with the stations.
+  std::vector<MeshPlacement> m_entranceBuildings;
+  std::vector<MeshPlacement> m_exitBuildings;
+
+  // The ride as its support structures read it: the circuit's pieces and the ride's record.
+  int SupportPieceCount() const override;
+  TrackSegment* SupportPiece(int i) const override;
+  const CRideRecord* SupportRecord() const override { return m_pRecord; }
 
   CRide* m_pNextRide = nullptr;
   int m_currentTrain = 0;

@@ -1,15 +1,19 @@
 // The ride's static geometry as a whole: its build (stations, then the track mesh that ends with
 // the tunnels), its drawing every frame under the view's toggles, and its release.
 
+#include <chrono>
 #include <cstddef>
 
 #include "platform/gfx/D3D8.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "rides/Ride.h"
 #include "rides/TrackMesh.h"
 #include "rides/Train.h"
 #include "rides/Vehicle.h"
+#include "scene/StationSupports.h"
+#include "scene/Support.h"
 
 namespace {
 
@@ -43,12 +47,44 @@ void DrawBatch(CGeometryBatch* batch) {
 }  // namespace
 
 int CRide::BuildGeometry(const TrackMeshScene& scene) {
-  BuildStations(3.0f);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+  };
+  // The station build reads the scene too: it creates the station supports on first use.
   m_pGeometryScene = &scene;
+  Clock::time_point start = Clock::now();
+  BuildStations(3.0f);
+  m_buildTimes.stations = seconds(start);
+  start = Clock::now();
+  if (m_pSupports) m_pSupports->Build(SupportContextOf(scene), this);
+  m_buildTimes.supports = seconds(start);
+  start = Clock::now();
   BuildTrackMesh(scene);
+  m_buildTimes.track = seconds(start);
   m_pGeometryScene = nullptr;
   return 1;
 }
+
+namespace {
+
+// The station buildings in their own world matrices, each with the view's building colours (body
+// 77, trim 78) when its bounding sphere may be seen.
+constexpr int kBuildingBody = 77;
+constexpr int kBuildingTrim = 78;
+
+void DrawBuildings(CD3DEnvironment& environment, IDirect3DDevice8* device,
+                   const std::vector<MeshPlacement>& buildings) {
+  for (const MeshPlacement& b : buildings) {
+    if (!b.mesh) continue;
+    device->SetTransform(D3DTS_WORLD, &b.world);
+    D3DXMatrixMultiply(&environment.m_worldView, &b.world, &environment.m_view);
+    if (environment.IsSphereVisible(b.mesh->m_sphereCentre, b.mesh->m_sphereRadius))
+      b.mesh->RenderWithColours(&environment, 0.0f, kBuildingBody, kBuildingTrim, nullptr, b.world);
+  }
+}
+
+}  // namespace
 
 void CRide::Render(float distance) {
   CD3DEnvironment* environment = Host().Environment();
@@ -104,8 +140,16 @@ void CRide::Render(float distance) {
   }
 
   environment->ResetRenderStateCache();
+  DrawBuildings(*environment, device, m_entranceBuildings);
+  DrawBuildings(*environment, device, m_exitBuildings);
   environment->ResetRenderStateCache();
+  // A car or a building leaves its own world matrix on the device: the stations are drawn in the
+  // scene's.
+  device->SetTransform(D3DTS_WORLD, &environment->m_world);
+  D3DXMatrixMultiply(&environment->m_worldView, &environment->m_world, &environment->m_view);
   DrawBatch(m_pStationBatch);
+
+  if (m_pSupports && !t.hideSupports) m_pSupports->Render(distance);
 
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
@@ -115,6 +159,7 @@ void CRide::ReleaseGeometry() {
   m_trains.clear();
   for (CrossSection& section : m_sections) section.Release();
   m_sections.clear();
+  ReleaseStationBuildings();
   ReleasePaths();
   // The batches themselves belong to the environment, which deletes them.
   if (m_pTunnelBatch) m_pTunnelBatch->FreePools();
@@ -124,5 +169,10 @@ void CRide::ReleaseGeometry() {
   // The piece batches go with the environment's batches right after this: a frame drawn before
   // the next build must not reach them.
   m_pieceBatches.clear();
+  if (m_pSupports) m_pSupports->Release();
   if (m_pVehicle) m_pVehicle->ReleaseMeshes();
+  // Released station supports have lost their block child; the next station build makes them
+  // anew rather than adding blocks through a structure that can no longer emit any.
+  if (m_pStationSupports) m_pStationSupports->Release();
+  m_pStationSupports.reset();
 }

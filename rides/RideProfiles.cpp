@@ -1,6 +1,7 @@
 // The track profiles of the ride classes and the rail half-width that follows from them.
 
 #include <cmath>
+#include <cstddef>
 
 #include "render/MatrixHelpers.h"
 #include "render/MatrixStack.h"
@@ -23,6 +24,11 @@ void CRide::PrepareCrossSections() {
   if (m_sections.empty()) {
     CRide::BuildCrossSections();
     BuildCrossSections();
+    // The box of the track profile (the tunnel profile, section 0, never counts): the station
+    // build stands its gantries over its highest point.
+    m_bounds = CBounds();
+    for (std::size_t i = 1; i < m_sections.size(); ++i)
+      for (const SceneVertex& v : m_sections[i].m_ring) m_bounds.Extend(v.position);
   }
   if (m_railOffset >= 0.0f) return;
   if (m_heightOffset > 8.0f) {

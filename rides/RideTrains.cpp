@@ -96,10 +96,14 @@ int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circ
   BuildPath(1);
 
   CD3DEnvironment* environment = Host().Environment();
+  // The ride's first signal slot follows the stations of the rides set up before it; it starts
+  // red. A ride whose stations lie past the last slot keeps its signals as data only.
   if (environment) {
-    const auto first = static_cast<std::size_t>(environment->m_profile->firstSignalSlot);
-    if (environment->m_textures.size() > first)
-      environment->m_textures[first] = environment->m_textures[kRedSlot];
+    const int first = environment->m_profile->firstSignalSlot;
+    const int firstSlot = first + stationCounter;
+    if (firstSlot < first + environment->m_profile->signalSlotCount &&
+        environment->m_textures.size() > static_cast<std::size_t>(firstSlot))
+      environment->m_textures[static_cast<std::size_t>(firstSlot)] = environment->m_textures[kRedSlot];
   }
   for (int& signal : m_stationSignal) signal = 0;
 

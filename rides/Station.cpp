@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "park/MapElement.h"
+#include "park/MovakDoc.h"
 #include "park/RideRecord.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "render/MatrixHelpers.h"
 #include "render/PointList.h"
 #include "render/PrimitiveGroup.h"
@@ -20,7 +22,9 @@
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
 #include "rides/StationTables.h"
+#include "rides/TrackMesh.h"
 #include "rides/TrainHost.h"
+#include "scene/StationSupports.h"
 
 namespace {
 
@@ -32,6 +36,8 @@ constexpr int kGantryVertices = kGantryRings * 4;
 constexpr int kGantryIndices = (kGantryRings - 1) * 24;
 constexpr std::uint16_t kRingJoin[24] = {0, 1, 4, 1, 5, 4, 1, 2, 5, 2, 6, 5,
                                          2, 3, 6, 3, 7, 6, 3, 0, 7, 0, 4, 7};
+// The map element type of ride entrances and exits (and the park's entrance).
+constexpr int kEntranceElementType = 4;
 // Track higher above the stored height than this gets gantries.
 constexpr float kGantryHeightOffset = 8.0f;
 
@@ -109,6 +115,54 @@ void CRide::AddStationStrip(SceneVertex*& write, const D3DXMATRIX& matrix, const
   write += 4;
 }
 
+MeshPlacement::MeshPlacement() { D3DXMatrixIdentity(&world); }
+MeshPlacement::MeshPlacement(MeshPlacement&&) noexcept = default;
+MeshPlacement& MeshPlacement::operator=(MeshPlacement&&) noexcept = default;
+MeshPlacement::~MeshPlacement() {
+  // A model drawn with the view's colours holds table textures it does not own.
+  if (mesh) mesh->DestroyWithRoles();
+}
+
+void CRide::PlaceStationBuildings(std::vector<MeshPlacement>& buildings, int x, int y) {
+  const CMovakDoc* document = m_pGeometryScene ? m_pGeometryScene->document : nullptr;
+  CD3DEnvironment* environment = Host().Environment();
+  if (!document || !environment) return;
+  // An absent entrance or exit is stored as 255.
+  if (x < 0 || y < 0 || x > document->m_maxX || y > document->m_maxY) return;
+  const MapElement* e = document->FindElement(TilePos{x, y}, kEntranceElementType);
+  if (!e) return;
+  const char* model = nullptr;
+  switch (e->b[4]) {
+    case 0: model = "stationentry.x"; break;
+    case 1: model = "stationexit.x"; break;
+    default: return;  // the park's own entrance
+  }
+
+  // The blocks under the buildings: one structure for all of the ride's entrances and exits, so
+  // that a face both would emit at one place is drawn once.
+  if (!m_pStationSupports && m_pGeometryScene) {
+    m_pStationSupports = std::make_unique<CStationSupports>();
+    m_pStationSupports->Build(SupportContextOf(*m_pGeometryScene), nullptr);
+  }
+
+  auto mesh = std::make_unique<CSceneryMesh>();
+  if (FAILED(mesh->Create(environment, model))) return;
+  if (environment->m_device) mesh->RestoreDeviceObjects(environment->m_device);
+  MeshPlacement placement;
+  placement.world = *DirectionMatrix(e->b[0] & 3);
+  placement.world._41 = 16.0f * static_cast<float>(x) + 8.0f;
+  placement.world._42 = 2.0f * static_cast<float>(document->GetElementHeight(e));
+  placement.world._43 = 16.0f * static_cast<float>(y) + 8.0f;
+  placement.mesh = std::move(mesh);
+  buildings.push_back(std::move(placement));
+  if (m_pStationSupports) m_pStationSupports->AddEntranceSupport(&x, &y, e);
+}
+
+void CRide::ReleaseStationBuildings() {
+  m_entranceBuildings.clear();
+  m_exitBuildings.clear();
+}
+
 void CInvertedRide::BuildStations(float) { CRide::BuildStations(8.0f); }
 
 void CRide::BuildStations(float walkwayWidth) {
@@ -132,6 +186,12 @@ void CRide::BuildStations(float walkwayWidth) {
     const int length = static_cast<int>(record.GetStationLength(i));
     const int sx = start & 0xFF;
     const int sy = start >> 8;
+    // The station's entrance and exit buildings, whatever its platform.
+    std::uint16_t entrance = 0xFFFF, exit = 0xFFFF;
+    record.GetStationEntrance(&entrance, i);
+    record.GetStationExit(&exit, i);
+    PlaceStationBuildings(m_entranceBuildings, entrance & 0xFF, entrance >> 8);
+    PlaceStationBuildings(m_exitBuildings, exit & 0xFF, exit >> 8);
     if (!segment || !segment->element || sx == 0xFF || sy == 0xFF || length <= 0) continue;
     const int d = segment->element->b[0] & 3;
     const float y = 2.0f * static_cast<float>(k) * static_cast<float>(record.GetStationHeight(i));
@@ -244,5 +304,6 @@ void CRide::BuildStations(float walkwayWidth) {
     }
   }
 
+  if (m_pStationSupports) m_pStationSupports->Finish();
   batch.Commit("Stations", false);
 }

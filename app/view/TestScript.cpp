@@ -29,6 +29,28 @@ bool Number(const std::string& text, long max, long& out) {
     return true;
 }
 
+// A whole decimal number with an optional sign.
+bool SignedNumber(const std::string& text, long& out) {
+    long v = 0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end)
+        return false;
+    out = v;
+    return true;
+}
+
+// "ID REST": a control id from 0 to 65535, then the rest of the line (which may be empty).
+bool IdAndText(const std::string& arg, unsigned& id, std::string& rest) {
+    const size_t space = arg.find_first_of(" \t");
+    long n = 0;
+    if (!Number(arg.substr(0, space), 65535, n))
+        return false;
+    id = static_cast<unsigned>(n);
+    rest = space == std::string::npos ? "" : Trim(arg.substr(space));
+    return true;
+}
+
 // A plain file name: no folder part, so the step only looks inside the start-up folder.
 bool PlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -84,6 +106,8 @@ void TestScriptRunner::Report(std::ostream& log, const std::string& why) {
 bool TestScriptRunner::Pass(TestScriptHost& host, std::ostream& log) {
     if (m_done)
         return false;
+    if (host.Busy())
+        return true;
     if (m_next >= m_steps.size()) {
         m_done = true;
         host.Quit(ExitStatus());
@@ -144,11 +168,11 @@ bool TestScriptRunner::Pass(TestScriptHost& host, std::ostream& log) {
             std::this_thread::sleep_for(std::chrono::milliseconds(n));
     } else if (verb == "msgbox") {
         if (arg == "ok")
-            host.AnswerNextMessageBox(1);
+            why = host.AnswerNextMessageBox(1);
         else if (arg == "yes")
-            host.AnswerNextMessageBox(6);
+            why = host.AnswerNextMessageBox(6);
         else if (arg == "no")
-            host.AnswerNextMessageBox(7);
+            why = host.AnswerNextMessageBox(7);
         else
             why = "msgbox needs ok, yes or no";
     } else if (verb == "expect-file") {
@@ -157,6 +181,29 @@ bool TestScriptRunner::Pass(TestScriptHost& host, std::ostream& log) {
             why = "expect-file needs a file name without a folder";
         else if (!std::filesystem::is_regular_file(std::filesystem::path(host.StartFolder()) / arg, ec))
             why = "no file " + arg + " in the start folder";
+    } else if (verb == "check" || verb == "choose" || verb == "type" || verb == "slide" || verb == "expect-text") {
+        unsigned id = 0;
+        std::string rest;
+        long position = 0;
+        if (!IdAndText(arg, id, rest)) {
+            why = verb + " needs a control id from 0 to 65535";
+        } else if (verb == "check") {
+            if (rest == "on" || rest == "off")
+                why = host.Check(id, rest == "on");
+            else
+                why = "check needs on or off";
+        } else if (verb == "choose") {
+            why = rest.empty() ? "choose needs the text of an item" : host.Choose(id, rest);
+        } else if (verb == "type") {
+            why = host.Type(id, rest);
+        } else if (verb == "slide") {
+            why = SignedNumber(rest, position) ? host.Slide(id, position) : "slide needs a whole number";
+        } else {
+            std::string shown;
+            why = host.ControlText(id, shown);
+            if (why.empty() && shown != rest)
+                why = "control " + std::to_string(id) + " shows \"" + shown + "\", not \"" + rest + "\"";
+        }
     } else if (verb == "quit") {
         Report(log, "");
         m_done = true;

@@ -3,7 +3,10 @@
 // line, run one per pass of the event loop, each reporting "ok" or "FAIL <why>" on standard error.
 // Steps: select <ride list text>, click <control id>, key <key name>, key-up <key name>,
 // command <command id>, frames <n>, sleep-ms <n>, msgbox <ok|yes|no>, expect-file <name>,
-// expect-visible <control id>, quit. Blank lines and lines starting with '#' are skipped.
+// expect-visible <control id>, check <control id> on|off, choose <control id> <item text>,
+// type <control id> <text>, slide <control id> <position>, expect-text <control id> <text>, quit.
+// Control steps act on the dialog that is open, else on the main window's form. Blank lines and
+// lines starting with '#' are skipped.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,9 +20,20 @@ public:
     virtual std::string Key(const std::string& name, bool down) = 0;
     virtual std::string Command(unsigned id) = 0;
     virtual std::string RenderFrame() = 0;
-    // The answer of the next message box: IDOK 1, IDYES 6, IDNO 7.
-    virtual void AnswerNextMessageBox(int answer) = 0;
+    // Answers the message box shown now, or else the next one, with IDOK 1, IDYES 6 or IDNO 7.
+    virtual std::string AnswerNextMessageBox(int answer) = 0;
     virtual bool ControlVisible(unsigned controlId) = 0;
+    virtual std::string Check(unsigned controlId, bool on) = 0;
+    // Chooses the combo box item of that text.
+    virtual std::string Choose(unsigned controlId, const std::string& text) = 0;
+    // Replaces the edit box's text.
+    virtual std::string Type(unsigned controlId, const std::string& text) = 0;
+    virtual std::string Slide(unsigned controlId, long position) = 0;
+    // The text the control shows, into text.
+    virtual std::string ControlText(unsigned controlId, std::string& text) = 0;
+    // True while an action of the last step waits to run on the event loop (a click or command
+    // that may open a modal loop); the next step waits for it.
+    virtual bool Busy() { return false; }
     virtual std::string StartFolder() = 0;
     virtual void Quit(int status) = 0;
 };

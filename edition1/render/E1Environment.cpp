@@ -33,7 +33,7 @@ CGeometryBatch* CE1Environment::NewSceneBatch()
 CAlphaBatch* CE1Environment::NewSceneAlphaBatch()
 {
     m_alphaMesh = NewE1AlphaBatch();
-    return nullptr;
+    return NewAlphaBatch();
 }
 
 void CE1Environment::CommitEditionBatches()
@@ -109,10 +109,31 @@ CGeometryBatch* CE1Environment::BuildSky()
     return sky;
 }
 
+void CE1Environment::BeginRecords()
+{
+    // Nothing was applied since the last records pass; or the cache was just emptied and the
+    // device holds the default state, which is what an empty cache stands for.
+    if (!m_currentState || (m_cacheEmpty && !m_states.empty() && m_currentState == m_states.front().get()))
+        return;
+    ForgetCache();
+}
+
+void CE1Environment::EndRecords()
+{
+    m_currentState = nullptr;
+    m_cacheEmpty = false;
+}
+
 void CE1Environment::ResetRenderStateCache()
 {
-    // Batches made in the shared form (the sky) still draw through interned states.
+    // Batches made in the shared form still draw through interned states.
     CD3DEnvironment::ResetRenderStateCache();
+    ForgetCache();
+}
+
+void CE1Environment::ForgetCache()
+{
+    m_cacheEmpty = true;
     m_cachedTexture = nullptr;
     m_cachedAlphaBlend = 0;
     m_cachedTextureMatrix = nullptr;

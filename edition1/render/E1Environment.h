@@ -21,8 +21,9 @@ public:
 
     // Every batch the scene and ride builders fill is a batch of draw records.
     CGeometryBatch* NewSceneBatch() override;
-    // The transparent batch is this edition's own ("AlphaMesh", m_alphaMesh): there is no shared
-    // one, so null.
+    // Two transparent batches: this edition's own of draw records (m_alphaMesh), for the
+    // edition's own builders, and one of the shared kind, which the shared support builders fill
+    // with faces in this edition's rows and slots (through CreateRenderState).
     CAlphaBatch* NewSceneAlphaBatch() override;
     void CommitEditionBatches() override;
     HRESULT DrawEditionTransparent(const D3DXMATRIX* billboard) override;
@@ -44,6 +45,13 @@ public:
     // texture (colour operation off), no blending, no texture transform. The next record then
     // sets what it needs, whatever a mesh or the font left on the device.
     void ResetRenderStateCache() override;
+
+    // Around every drawing of records. Batches that the shared builders make in the shared form
+    // (the footpaths' transparent faces) draw through interned states, which set the device
+    // behind this cache: a records pass after one forgets the cache first, and leaves the shared
+    // states knowing nothing of the device, so that the next one is applied in full.
+    void BeginRecords();
+    void EndRecords();
 
     // The texture slot's entry, or an empty entry for a slot outside the table.
     const TextureEntry& Slot(uint32_t slot) const;
@@ -78,4 +86,10 @@ public:
 
     // The transparent batch of the scene between device creation and release; null otherwise.
     CE1AlphaBatch* m_alphaMesh = nullptr;
+
+private:
+    // Empties the cache and puts the device in the state the empty cache stands for.
+    void ForgetCache();
+    // Set when the cache was emptied and no records were drawn since.
+    bool m_cacheEmpty = true;
 };

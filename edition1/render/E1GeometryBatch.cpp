@@ -433,12 +433,14 @@ HRESULT CE1GeometryBatch::Draw()
     if (twoSided)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     const bool biased = Bind();
+    env->BeginRecords();
     HRESULT result = D3D_OK;
     for (const auto& record : m_records) {
         result = DrawRecord(*record);
         if (FAILED(result))
             break;
     }
+    env->EndRecords();
     if (twoSided)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     if (biased)
@@ -476,6 +478,7 @@ HRESULT CE1AlphaBatch::DrawSorted()
     if (!device || !m_vertexBuffer)
         return D3D_OK;
 
+    env->BeginRecords();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     env->m_cachedAlphaBlend = 1;
@@ -534,5 +537,6 @@ HRESULT CE1AlphaBatch::DrawSorted()
     }
     device->SetTransform(D3DTS_WORLD, &env->m_world);
     D3DXMatrixMultiply(&env->m_worldView, &env->m_world, &env->m_view);
+    env->EndRecords();
     return result;
 }

@@ -3,6 +3,16 @@
 #include <utility>
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, int code, CCmdUI* ui) {
+    if (code > 0) {
+        for (auto it = m_notifies.rbegin(); it != m_notifies.rend(); ++it) {
+            if (it->id == id && it->code == code) {
+                auto handler = it->handler;
+                handler();
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
     const Entry* command = nullptr;
     for (auto it = m_commands.rbegin(); it != m_commands.rend() && !command; ++it)
         if (id >= it->first && id <= it->last)
@@ -39,4 +49,8 @@ void CCmdTarget::MapCommandRange(UINT first, UINT last, std::function<void(UINT)
 
 void CCmdTarget::MapUpdateCommandUI(UINT id, std::function<void(CCmdUI*)> handler) {
     m_updates.push_back({id, std::move(handler)});
+}
+
+void CCmdTarget::MapNotify(UINT id, int code, std::function<void()> handler) {
+    m_notifies.push_back({id, code, std::move(handler)});
 }

@@ -46,6 +46,9 @@ protected:
     void MapCommand(UINT id, std::function<void()> handler);
     void MapCommandRange(UINT first, UINT last, std::function<void(UINT id)> handler);
     void MapUpdateCommandUI(UINT id, std::function<void(CCmdUI*)> handler);
+    // A control's notification other than a click (code above 0, such as a combo box's selection
+    // change), which reaches OnCmdMsg with that code.
+    void MapNotify(UINT id, int code, std::function<void()> handler);
 
 private:
     struct Entry {
@@ -56,6 +59,12 @@ private:
         UINT id;
         std::function<void(CCmdUI*)> handler;
     };
+    struct NotifyEntry {
+        UINT id;
+        int code;
+        std::function<void()> handler;
+    };
     std::vector<Entry> m_commands;
     std::vector<UpdateEntry> m_updates;
+    std::vector<NotifyEntry> m_notifies;
 };

@@ -2,9 +2,15 @@
 // when Sound Options restarts the sound engine.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cstdlib>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "app/core/MovakApp.h"
 #include "platform/gfx/ScriptedDirect3D.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/qt/ScriptControls.h"
 #include "rides/Vehicle.h"
 #include "tests/app_core/SettingsFolder.h"
 #include "tests/support/QtTestApp.h"
@@ -461,4 +468,160 @@ TEST_F(DialogTest, FullScreenRefillsTheAntiAliasListForItsFormat) {
     dlg.ApplyToApp();
     EXPECT_EQ(app.m_windowed3D, 1);
     EXPECT_EQ(app.m_multiSampleType, 4);
+}
+
+namespace {
+
+// The controls of the modal dialog's template, laid out from dialog units: each inside the dialog,
+// its text not cut, none on top of another (group boxes frame others and are left out of that).
+std::vector<std::string> LayoutFaults(QWidget* dialog) {
+    std::vector<std::string> faults;
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->objectName().isEmpty())
+            controls.push_back(w);
+    auto name = [](QWidget* w) {
+        QString text = w->objectName();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text += " " + b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            text += " " + l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            text += " " + g->title();
+        return text.toStdString();
+    };
+    for (QWidget* w : controls) {
+        if (!dialog->rect().contains(w->geometry()))
+            faults.push_back(name(w) + " leaves the dialog");
+        const bool textual = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w);
+        if (textual && w->sizeHint().width() > w->width() + 1 && !(qobject_cast<QLabel*>(w) && static_cast<QLabel*>(w)->wordWrap()))
+            faults.push_back(name(w) + " cuts its text");
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            QWidget* a = controls[i];
+            QWidget* b = controls[j];
+            if (qobject_cast<QGroupBox*>(a) || qobject_cast<QGroupBox*>(b))
+                continue;
+            if (a->geometry().intersects(b->geometry()))
+                faults.push_back(name(a) + " overlaps " + name(b));
+        }
+    // A control that starts inside a group box lies wholly inside it.
+    for (QWidget* g : controls)
+        if (qobject_cast<QGroupBox*>(g))
+            for (QWidget* w : controls)
+                if (w != g && g->geometry().contains(w->geometry().topLeft()) && !g->geometry().contains(w->geometry()))
+                    faults.push_back(name(w) + " leaves its group " + name(g));
+    return faults;
+}
+
+// Shows dialog modally and hands its window to look; then cancels it. With QV_PICTURE_DIR set, the
+// dialog is also saved there as a picture.
+void WhileShown(CDialog& dialog, const std::function<void(QWidget*)>& look, const char* picture) {
+    bool looked = false;
+    auto timer = fixture::WhenModal([&](QWidget* modal) {
+        if (!modal->isVisible())
+            return false;
+        look(modal);
+        if (const char* dir = std::getenv("QV_PICTURE_DIR"))
+            modal->grab().save(QString::fromUtf8(dir) + "/" + picture + ".png");
+        looked = true;
+        if (CDialog* top = CDialog::TopModal())
+            top->EndDialog(IDCANCEL);
+        return true;
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(looked);
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TemplatesLayOutTheirControlsFromDialogUnits) {
+    D3DRef ref;
+    CVideoOpt video(nullptr, &app, ref.d3d);
+    CSoundOpt sound(nullptr, &app);
+    CPhysics physics;
+    CReleaseNotes notes;
+    struct Case {
+        CDialog* dialog;
+        const char* picture;
+        int controls;
+    };
+    for (const Case& c : {Case{&video, "display-options", 22}, Case{&sound, "sound-options", 15},
+                          Case{&physics, "physics-options", 20}, Case{&notes, "release-notes", 2}}) {
+        SCOPED_TRACE(c.picture);
+        WhileShown(*c.dialog, [&](QWidget* modal) {
+            int made = 0;
+            for (QWidget* w : modal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                made += w->objectName().isEmpty() ? 0 : 1;
+            EXPECT_EQ(made, c.controls);
+            EXPECT_EQ(LayoutFaults(modal), std::vector<std::string>{});
+        }, c.picture);
+    }
+}
+
+TEST_F(DialogTest, DisplayOptionsRefillsItsListsWhenTheUserChangesThem) {
+    D3DRef ref;
+    ref.d3d->adapters.push_back(ScriptedDirect3D::Adapter{});
+    ref.d3d->adapters[1].modes = {{1024, 768, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}};
+    FormatAwareDirect3D d3d(*ref.d3d);
+    CVideoOpt dlg(nullptr, &app, &d3d);
+    auto items = [](QWidget* modal, const char* id) {
+        std::vector<std::string> texts;
+        if (auto* combo = modal->findChild<QComboBox*>(id))
+            for (int i = 0; i < combo->count(); ++i)
+                texts.push_back(combo->itemText(i).toStdString());
+        return texts;
+    };
+    auto answer = fixture::WhenModal([&](QWidget* modal) {
+        if (!modal->isVisible())
+            return false;
+        EXPECT_EQ(items(modal, "1088"), (std::vector<std::string>{"16bpp 640x480", "16bpp 800x600", "24bpp 640x480",
+                                                                  "24bpp 800x600"}));
+        EXPECT_EQ(items(modal, "1016"), (std::vector<std::string>{"None", "4 X"}));
+        // Full Screen: the anti-alias modes of the chosen full-screen format.
+        EXPECT_EQ(plat::mfc::CheckControl(dlg.GetDlgItem(1086), true), "");
+        EXPECT_EQ(items(modal, "1016"), (std::vector<std::string>{"None", "2 X"}));
+        EXPECT_EQ(plat::mfc::ChooseControlItem(dlg.GetDlgItem(1088), "24bpp 800x600"), "");
+        EXPECT_EQ(items(modal, "1016"), (std::vector<std::string>{"None"}));
+        // Another adapter: its own modes, and the anti-alias modes again.
+        EXPECT_EQ(plat::mfc::ChooseControlItem(dlg.GetDlgItem(1087), "(1) scripted - Scripted adapter 1"), "");
+        EXPECT_EQ(items(modal, "1088"), (std::vector<std::string>{"24bpp 800x600", "24bpp 1024x768"}));
+        std::string shown;
+        EXPECT_EQ(plat::mfc::ControlText(dlg.GetDlgItem(1088), shown), "");
+        EXPECT_EQ(shown, "24bpp 800x600");
+        EXPECT_EQ(plat::mfc::ClickControl(dlg.GetDlgItem(IDOK)), "");
+        return true;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    CMovakApp next;
+    Reload(next);
+    EXPECT_EQ(next.m_defaultAdapter, 1);
+    EXPECT_EQ(next.m_windowed3D, 0);
+    EXPECT_EQ(next.m_displayMode.Width, 800u);
+    EXPECT_EQ(next.m_displayMode.Format, uint32_t(D3DFMT_X8R8G8B8));
+}
+
+TEST_F(PhysicsOptionsTest, TheEditBoxesShowTheSampleAndRefuseWhatIsNoNumber) {
+    CPhysics dlg;
+    dlg.m_presetKind = 29;
+    std::vector<std::string> shown;
+    auto answer = fixture::WhenModal([&](QWidget* modal) {
+        if (!modal->isVisible() || !CDialog::TopModal())
+            return false;
+        for (int id : {1029, 1032, 1035}) {
+            std::string text;
+            EXPECT_EQ(plat::mfc::ControlText(dlg.GetDlgItem(id), text), "");
+            shown.push_back(text);
+        }
+        EXPECT_EQ(plat::mfc::TypeControlText(dlg.GetDlgItem(1035), "heavy"), "");
+        dlg.OnOK();  // refused: the dialog stays open
+        EXPECT_EQ(plat::mfc::TypeControlText(dlg.GetDlgItem(1035), "9.5"), "");
+        dlg.OnOK();
+        return true;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.01", "300", "32.147"}));
+    EXPECT_EQ(messages, std::vector<std::string>{"Enter a number."});
+    EXPECT_EQ(Stored("CVMineTrain", "Gravity"), "9.500000");
 }

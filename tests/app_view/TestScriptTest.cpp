@@ -32,14 +32,39 @@ public:
         ++frames;
         return "";
     }
-    void AnswerNextMessageBox(int answer) override { calls.push_back("msgbox " + std::to_string(answer)); }
+    std::string AnswerNextMessageBox(int answer) override {
+        calls.push_back("msgbox " + std::to_string(answer));
+        return "";
+    }
     bool ControlVisible(unsigned id) override { return id == 1001; }
+    std::string Check(unsigned id, bool on) override {
+        calls.push_back("check " + std::to_string(id) + (on ? " on" : " off"));
+        return id == 1015 ? "" : "control " + std::to_string(id) + " is missing";
+    }
+    std::string Choose(unsigned id, const std::string& text) override {
+        calls.push_back("choose " + std::to_string(id) + " " + text);
+        return "";
+    }
+    std::string Type(unsigned id, const std::string& text) override {
+        calls.push_back("type " + std::to_string(id) + " [" + text + "]");
+        return "";
+    }
+    std::string Slide(unsigned id, long position) override {
+        calls.push_back("slide " + std::to_string(id) + " " + std::to_string(position));
+        return "";
+    }
+    std::string ControlText(unsigned, std::string& text) override {
+        text = "24bpp 800x600";
+        return "";
+    }
+    bool Busy() override { return busyPasses > 0 && busyPasses--; }
     std::string StartFolder() override { return folder; }
     void Quit(int status) override { quit = status; }
 
     std::vector<std::string> calls;
     int frames = 0;
     int quit = -1;
+    int busyPasses = 0;
     std::string folder = "/nonexistent";
 };
 
@@ -90,6 +115,12 @@ TEST(TestScript, BadStepsFailAndTheStatusSaysSo) {
         {"expect-file ../etc/passwd", "FAIL line 1: expect-file needs a file name without a folder"},
         {"expect-file QVMScreenShot1.bmp", "FAIL line 1: no file QVMScreenShot1.bmp in the start folder"},
         {"jump 3", "FAIL line 1: unknown step jump"},
+        {"check 1015 maybe", "FAIL line 1: check needs on or off"},
+        {"check 1099 on", "FAIL line 1: control 1099 is missing"},
+        {"check on", "FAIL line 1: check needs a control id from 0 to 65535"},
+        {"choose 1088", "FAIL line 1: choose needs the text of an item"},
+        {"slide 1021 loud", "FAIL line 1: slide needs a whole number"},
+        {"expect-text 1088 16bpp 640x480", "FAIL line 1: control 1088 shows \"24bpp 800x600\", not \"16bpp 640x480\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -131,4 +162,25 @@ TEST(TestScript, InertWithoutTheVariableAndAnUnreadableScriptFails) {
     EXPECT_EQ(log.str(), "FAIL cannot read the script /nonexistent/script.txt\n");
     EXPECT_EQ(host.quit, 1);
     ::unsetenv("QUORVANE_TEST_SCRIPT");
+}
+
+TEST(TestScript, ControlStepsPassTheirIdAndTheRestOfTheLine) {
+    FakeHost host;
+    int passes = 0;
+    const auto lines = RunScript("check 1015 on\ncheck 1015 off\nchoose 1088 24bpp 800x600\ntype 1032 2500.5\n"
+                                 "type 1032\nslide 1021 -400\nexpect-text 1088 24bpp 800x600\nquit\n",
+                                 host, passes);
+    EXPECT_EQ(lines, std::vector<std::string>(8, "ok"));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"check 1015 on", "check 1015 off", "choose 1088 24bpp 800x600",
+                                                    "type 1032 [2500.5]", "type 1032 []", "slide 1021 -400"}));
+}
+
+TEST(TestScript, TheNextStepWaitsWhileTheHostIsBusy) {
+    FakeHost host;
+    host.busyPasses = 5;
+    int passes = 0;
+    const auto lines = RunScript("command 149\nquit\n", host, passes);
+    EXPECT_EQ(lines, std::vector<std::string>(2, "ok"));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"command 149"});
+    EXPECT_GE(passes, 5);
 }

@@ -18,6 +18,9 @@
 #include "edition1/render/E1GeometryBatch.h"
 #include "edition1/render/E1RenderTables.h"
 #include "park/RideRecord.h"
+#include "render/AlphaBatch.h"
+#include "render/PrimitiveGroup.h"
+#include "render/RenderState.h"
 #include "resources/StringTable.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
@@ -114,10 +117,17 @@ TEST_F(E1RideView, BuildsBothCoastersFromDrawRecordsInTheFirstEditionsRowsAndSlo
     ASSERT_NE(env, nullptr);
     EXPECT_EQ(env->m_textures.size(), 81u);
     EXPECT_EQ(env->m_materials.size(), 123u);
-    // The transparent batch is the edition's own, committed with the scene.
-    EXPECT_EQ(v->m_setup.alphaMesh, nullptr);
+    // The edition's own transparent batch is committed with the scene; the shared one holds the
+    // mine train's trestle faces, in this edition's rows.
     ASSERT_NE(env->m_alphaMesh, nullptr);
     EXPECT_TRUE(env->m_alphaMesh->IsFinished());
+    ASSERT_NE(v->m_setup.alphaMesh, nullptr);
+    EXPECT_FALSE(v->m_setup.alphaMesh->m_groups.empty()) << "no support faces";
+    for (const auto& group : v->m_setup.alphaMesh->m_groups) {
+        ASSERT_NE(group->m_state, nullptr);
+        EXPECT_GE(group->m_state->m_materialRow, 0);
+        EXPECT_LT(group->m_state->m_materialRow, 123);
+    }
     ASSERT_EQ(v->m_rides.size(), 2u);
 
     for (const ViewRideEntry& e : v->m_rides) {

@@ -1,6 +1,8 @@
 // What the builders shared with the program leave in a first-edition batch: groups with render
 // states asked for in the program's numbering become draw records in this edition's rows and
 // slots, keeping their kind, range and sphere.
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "edition1/render/E1RenderTables.h"
@@ -124,4 +126,30 @@ TEST_F(SharedGroupsTest, ALampFollowsItsSignalSlotWhenDrawn)
     env.ResetRenderStateCache();
     ASSERT_EQ(batch->Draw(), D3D_OK);
     EXPECT_EQ(env.m_cachedTexture, env.m_textures[2].texture);
+}
+
+TEST_F(SharedGroupsTest, RecordsDrawnAfterASharedBatchSetTheirLookAgain)
+{
+    AddRecord(batch, 78, 1, 0);
+    ASSERT_TRUE(batch->Commit("records", false));
+    // A batch in the shared form, drawn through interned states, with another texture.
+    CGeometryBatch* shared = env.NewGeometryBatch();
+    CPrimitiveGroup group;
+    group.m_state = env.InternRenderState(std::make_unique<CRenderState>(&env.m_materials[80].material,
+                                                                         env.m_textures[2].texture, 0u));
+    shared->AddTriangle(group, V(0, 0, 0), V(0, 0, 1), V(1, 0, 0), nullptr);
+    shared->CloseGroup(group, nullptr);
+    ASSERT_TRUE(shared->Commit("shared", false));
+    env.ResetRenderStateCache();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(batch->Draw(), D3D_OK);
+        ASSERT_EQ(shared->Draw(), D3D_OK);
+        ASSERT_EQ(batch->Draw(), D3D_OK);
+        const auto& draws = device->Draws();
+        ASSERT_GE(draws.size(), 3u);
+        EXPECT_EQ(draws[draws.size() - 2].state.textures[0], env.m_textures[2].texture);
+        EXPECT_EQ(draws.back().state.textures[0], env.m_textures[1].texture);
+        EXPECT_EQ(std::memcmp(&draws.back().state.material, &env.m_materials[78].material, sizeof(D3DMATERIAL8)), 0);
+    }
 }

@@ -237,6 +237,32 @@ TEST(TileOpenings, TheWalkStaysInsideTheElementArea) {
     EXPECT_EQ(doc.m_tileOpenings.size(), 1u);
 }
 
+// A damaged park with a great many footpaths under one tile (the file is small and its checksum
+// right) must open in time linear in its elements: the links written stay a small multiple of the
+// openings, where linking the whole list after every append would write some 10^10.
+TEST(TileOpenings, ManyFootpathsUnderOneTileAreLinkedInLinearWork) {
+    constexpr size_t kPaths = 160000;
+    Park p;
+    std::vector<fixture::Element>& tile = p.At(2, 2);
+    tile.assign(kPaths, fixture::Path(4, 0, 0, 0x05));
+    tile.push_back(fixture::Surface(kHigh));
+    CMovakDoc doc;
+    HidePaths shown(0);
+    ASSERT_TRUE(Open(doc, p));
+    const auto it = doc.m_tileOpenings.find(CTileOpeningMap::Key(2, 2));
+    ASSERT_NE(it, doc.m_tileOpenings.end());
+    for (int edge : {0, 2}) {
+        size_t nodes = 0;
+        for (const OpeningNode* n = it->second.First(edge); n; n = n->next) {
+            ASSERT_EQ(n->height, 8);
+            ++nodes;
+        }
+        EXPECT_EQ(nodes, kPaths) << "edge " << edge;
+    }
+    EXPECT_EQ(it->second.First(1), nullptr);
+    EXPECT_LE(it->second.LinksWritten(), 3 * 2 * kPaths);
+}
+
 TEST(TileOpenings, EmptiedWithTheDocumentAndBuiltAnewOnEachOpen) {
     Park tunnel;
     tunnel.At(2, 2) = {fixture::Track(4, 0, 0, 1, 0), fixture::Surface(kHigh)};

@@ -35,6 +35,8 @@ struct Sv6Map {
     fixture::Sv6Park park;
     park.SetMap(m.map);
     park.SetMapSize(m.size);
+    // Footpaths of slot 0 are tarmac, a path that draws a surface over a paved tile.
+    park.SetObject(fixture::kSv6FootpathSlot0, "TARMAC");
     fixture::ScriptedMessageBoxes boxes;
     TempFile file("terrain.sv6", fixture::WriteSv6(park));
     if (!doc.OnOpenDocument(file.Path()))

@@ -247,6 +247,42 @@ TEST_F(DrawBatchesTest, BillboardIsMovedToItsPositionAndThePlainGroupAfterItUses
     EXPECT_FLOAT_EQ(WorldNow()._41, 7.0f);
 }
 
+// A billboard's texture is clamped at its edges, so that the bottom of a tree's trunk never shows
+// over its crown; the other groups keep the frame's addressing, and so does the device afterwards.
+TEST_F(DrawBatchesTest, BillboardsAreDrawnWithClampedAddressingAndTheFramesAddressingReturns)
+{
+    CAlphaBatch* batch = env.NewAlphaBatch();
+    GiveBuffer(batch, 9);
+    D3DXMATRIX billboard;
+    D3DXMatrixIdentity(&billboard);
+    batch->m_billboardMatrix = &billboard;
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
+    CRenderState* state = env.CreateRenderState(64, 0);
+    // Farthest first: a billboard, a plain quad, a billboard.
+    AddGroup(batch, state, 0, std::make_unique<CBillboardBounds>(0.0f, 0.0f, 100.0f, 1.0f, 0.0f, 0.0f, 100.0f));
+    AddGroup(batch, state, 3, std::make_unique<CSphereBounds>(0.0f, 0.0f, 80.0f, 1.0f));
+    AddGroup(batch, state, 6, std::make_unique<CBillboardBounds>(0.0f, 0.0f, 60.0f, 1.0f, 0.0f, 0.0f, 60.0f));
+
+    ASSERT_EQ(batch->DrawSorted(), D3D_OK);
+    ASSERT_EQ(DrawnStarts(), (std::vector<UINT>{0, 3, 6}));
+    const struct {
+        DWORD u, v;
+    } expected[] = {{D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+                    {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR},
+                    {D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(device->Draws()[i].state.stageStates[0][D3DTSS_ADDRESSU], expected[i].u);
+        EXPECT_EQ(device->Draws()[i].state.stageStates[0][D3DTSS_ADDRESSV], expected[i].v);
+    }
+    DWORD u = 0, v = 0;
+    device->GetTextureStageState(0, D3DTSS_ADDRESSU, &u);
+    device->GetTextureStageState(0, D3DTSS_ADDRESSV, &v);
+    EXPECT_EQ(u, DWORD(D3DTADDRESS_WRAP));
+    EXPECT_EQ(v, DWORD(D3DTADDRESS_MIRROR));
+}
+
 TEST_F(DrawBatchesTest, FailedAlphaDrawLeavesNoGroupsBehindAndRestoresTheWorld)
 {
     CAlphaBatch* batch = env.NewAlphaBatch();

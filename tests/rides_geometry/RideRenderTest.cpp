@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
 #include "rides/MineTrainRide.h"
 #include "rides/Ride.h"
@@ -27,11 +29,15 @@ class DeviceHost : public TrainHost {
   CD3DEnvironment* environment = nullptr;
 };
 
-// Records which train each drawn car belongs to.
+// Records which train each drawn car belongs to; like a real car, it leaves its own world matrix
+// on the device.
 class TrainRecordingVehicle : public CVehicle {
  public:
-  void RenderCar(CD3DEnvironment*, CMeshObject*, const D3DXMATRIX&, int, int train) override {
+  void RenderCar(CD3DEnvironment* environment, CMeshObject*, const D3DXMATRIX& world, int,
+                 int train) override {
     trains.push_back(train);
+    if (environment && environment->m_device)
+      environment->m_device->SetTransform(D3DTS_WORLD, &world);
   }
   std::vector<int> trains;
 };
@@ -173,6 +179,53 @@ TEST_F(RideRenderTest, CurrentTrainIsDrawnLastAndBlendingIsOffAfterwards) {
   DWORD blend = 1;
   device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   EXPECT_EQ(blend, 0u);
+  Unlink(ride);
+}
+
+TEST_F(RideRenderTest, StationsAreDrawnInTheScenesWorldAfterTheCarsAndBuildings) {
+  CRide ride(nullptr, &record);
+  Prepare(ride);
+  // An entrance building in front of the camera, one far behind it (not drawn).
+  for (float z : {60.0f, -900.0f}) {
+    MeshPlacement building;
+    building.mesh = std::make_unique<CSceneryMesh>();
+    ASSERT_EQ(building.mesh->Create(&env, "stationentry.x"), D3D_OK);
+    ASSERT_EQ(building.mesh->RestoreDeviceObjects(device), D3D_OK);
+    D3DXMatrixTranslation(&building.world, 8.0f, 4.0f, z);
+    ride.m_entranceBuildings.push_back(std::move(building));
+  }
+  IDirect3DVertexBuffer8* buildingVertices = nullptr;
+  ASSERT_EQ(ride.m_entranceBuildings[0].mesh->m_pLocalMesh->GetVertexBuffer(&buildingVertices), D3D_OK);
+  buildingVertices->Release();  // compared by address only
+  D3DXMatrixTranslation(&env.m_world, 1.0f, 2.0f, 3.0f);  // any world the frame set
+  D3DXMATRIX worldView;
+  D3DXMatrixMultiply(&worldView, &env.m_world, &env.m_view);
+  D3DXMatrixIdentity(&env.m_worldView);
+  const std::size_t before = device->Draws().size();
+  ride.Render(0.0f);
+  ASSERT_FALSE(vehicle.trains.empty()) << "the cars were drawn before the station";
+  bool station = false;
+  int buildingDraws = 0;
+  const std::size_t worldSlot = static_cast<std::size_t>(plat::gfx::TransformSlot(D3DTS_WORLD));
+  for (std::size_t i = before; i < device->Draws().size(); ++i) {
+    const auto& draw = device->Draws()[i];
+    if (draw.state.stream == buildingVertices) {
+      ++buildingDraws;
+      EXPECT_FALSE(station) << "the buildings come before the stations";
+      EXPECT_EQ(std::memcmp(&draw.state.transforms[worldSlot], &ride.m_entranceBuildings[0].world,
+                            sizeof(D3DMATRIX)),
+                0);
+    }
+    if (draw.state.stream != ride.m_pStationBatch->m_vertexBuffer) continue;
+    station = true;
+    const D3DMATRIX& drawnWorld =
+        draw.state.transforms[static_cast<std::size_t>(plat::gfx::TransformSlot(D3DTS_WORLD))];
+    EXPECT_EQ(std::memcmp(&drawnWorld, &env.m_world, sizeof drawnWorld), 0);
+  }
+  EXPECT_TRUE(station);
+  EXPECT_GT(buildingDraws, 0) << "the building in sight is drawn";
+  EXPECT_EQ(std::memcmp(&env.m_worldView, &worldView, sizeof worldView), 0)
+      << "culling of the stations uses the scene's world x view";
   Unlink(ride);
 }
 

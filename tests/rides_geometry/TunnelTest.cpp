@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,8 +170,23 @@ TEST_F(TunnelTest, RunsAndPortalsFollowTheUndergroundPieces) {
     SCOPED_TRACE(std::string(c.layout) + (c.open ? " open" : " closed"));
     Scene scene(c.layout, c.open);
     CRide ride(nullptr, nullptr);
-    const std::vector<Strip> strips = Build(ride, scene);
+    std::vector<Strip> strips = Build(ride, scene);
     ASSERT_EQ(strips.size(), static_cast<std::size_t>(4 * c.runs));
+    // The batch draws its groups by render state, whose order is that of the states in memory:
+    // put the runs (four sides each) back in the order of the pieces along x.
+    std::vector<std::vector<Strip>> byRun;
+    for (std::size_t i = 0; i < strips.size(); i += 4)
+      byRun.emplace_back(strips.begin() + static_cast<std::ptrdiff_t>(i),
+                         strips.begin() + static_cast<std::ptrdiff_t>(i + 4));
+    auto startX = [](const std::vector<Strip>& run) {
+      float x = std::numeric_limits<float>::infinity();
+      for (const SceneVertex& v : run[0].vertices) x = std::min(x, v.position.x);
+      return x;
+    };
+    std::stable_sort(byRun.begin(), byRun.end(),
+                     [&](const auto& a, const auto& b) { return startX(a) < startX(b); });
+    strips.clear();
+    for (const auto& run : byRun) strips.insert(strips.end(), run.begin(), run.end());
     for (int r = 0; r < c.runs; ++r) {
       for (int k = 0; k < 4; ++k) {
         const Strip& s = strips[static_cast<std::size_t>(4 * r + k)];

@@ -11,16 +11,22 @@
 #include <vector>
 
 #include "park/MapElement.h"
+#include "park/MovakDoc.h"
 #include "park/RideRecord.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "render/D3DEnvironment.h"
 #include "render/GeometryBatch.h"
+#include "render/MatrixHelpers.h"
+#include "render/MeshObject.h"
 #include "render/PrimitiveGroup.h"
 #include "render/RenderState.h"
 #include "rides/InvertedRide.h"
 #include "rides/MineTrainRide.h"
 #include "rides/RideCircuit.h"
+#include "rides/TrackMesh.h"
 #include "rides/TrainHost.h"
+#include "scene/StationSupports.h"
+#include "tests/support/SceneFixtures.h"
 
 using plat::gfx::RecordingDevice;
 
@@ -28,6 +34,7 @@ namespace {
 
 struct StationData {
   int x, y, length, height;
+  std::uint16_t entrance = 0xFFFF, exit = 0xFFFF;  // tile positions, low byte x
 };
 
 // Support colour 7 + scheme; park colours start at 111.
@@ -41,8 +48,8 @@ class FakeRecord : public CRideRecord {
   unsigned GetStationCount() const override { return static_cast<unsigned>(stations.size()); }
   unsigned GetStationLength(int i) const override { return static_cast<unsigned>(At(i).length); }
   unsigned GetStationHeight(int i) const override { return static_cast<unsigned>(At(i).height); }
-  uint16_t* GetStationEntrance(uint16_t* out, int) const override { *out = 0xFFFF; return out; }
-  uint16_t* GetStationExit(uint16_t* out, int) const override { *out = 0xFFFF; return out; }
+  uint16_t* GetStationEntrance(uint16_t* out, int i) const override { *out = At(i).entrance; return out; }
+  uint16_t* GetStationExit(uint16_t* out, int i) const override { *out = At(i).exit; return out; }
   uint16_t* GetStationStart(uint16_t* out, int i) const override {
     *out = static_cast<uint16_t>(At(i).x | (At(i).y << 8));
     return out;
@@ -299,7 +306,10 @@ TEST_F(StationTest, SecondGameHeightIsDoubled) {
 TEST_F(StationTest, InvertedRideWalkwaysCoverTheTileAndEveryTileGetsAGantry) {
   AddStation({4, 6, 2, 10}, 2, 1);
   CInvertedRide ride(nullptr, &record);
-  ride.m_bounds.Extend(D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+  // Preparing the ride for riding measures its track profile, which reaches y = 1.
+  ride.m_pHost = &host;
+  int counter = 0;
+  ride.BuildTrains(&record, nullptr, nullptr, counter);
   Build(ride, 3.0f);  // the inverted ride widens the walkways to 8 whatever it is given
   // The two walkway tops (drawn first in their group) meet in the middle of the tile.
   const auto walkways = WithState(Walkway(1));
@@ -400,6 +410,112 @@ TEST_F(StationTest, StationsWithoutAPieceOrAStartTileGetNoPlatform) {
   ride.BuildStations(3.0f);
   Read(*ride.m_pStationBatch);
   EXPECT_EQ(drawn.size(), 5u);
+}
+
+// Entrance and exit elements on a composed map: the building each one gets, by its kind byte.
+TEST_F(StationTest, EntranceAndExitElementsGetTheirBuildings) {
+  fixture::TileMap map = fixture::Sv6Map(16);
+  auto put = [&map](int x, int y, int kind, int direction) {
+    fixture::Element e = fixture::Entrance(6, kind);
+    e.b[0] = static_cast<uint8_t>(e.b[0] | direction);
+    map.At(x, y).push_back(e);
+  };
+  put(3, 4, 0, 1);  // a ride entrance
+  put(5, 4, 1, 2);  // a ride exit
+  put(7, 4, 2, 0);  // the park's own entrance
+  CMovakDoc doc;
+  ASSERT_NO_FATAL_FAILURE(fixture::LoadSv6Map(doc, map, 16));
+  TrackMeshScene scene;
+  scene.environment = &env;
+  scene.document = &doc;
+
+  auto tile = [](int x, int y) { return static_cast<std::uint16_t>(x | (y << 8)); };
+  struct Case {
+    const char* what;
+    std::uint16_t entrance, exit;
+    std::size_t entrances, exits;
+  };
+  const std::vector<Case> cases = {
+      {"entrance and exit", tile(3, 4), tile(5, 4), 1, 1},
+      {"the model follows the element, not the array", tile(5, 4), tile(3, 4), 1, 1},
+      {"the park entrance", tile(7, 4), tile(7, 4), 0, 0},
+      {"a tile without an entrance element", tile(9, 4), tile(9, 5), 0, 0},
+      {"absent (255)", 0xFFFF, 0xFFFF, 0, 0},
+      {"outside the map", tile(40, 4), tile(3, 40), 0, 0},
+  };
+  CSceneryMesh entranceModel, exitModel;
+  ASSERT_EQ(entranceModel.Create(&env, "stationentry.x"), D3D_OK);
+  ASSERT_EQ(exitModel.Create(&env, "stationexit.x"), D3D_OK);
+  const DWORD entranceVertices = entranceModel.m_pSysMemMesh->GetNumVertices();
+  const DWORD exitVertices = exitModel.m_pSysMemMesh->GetNumVertices();
+  ASSERT_NE(entranceVertices, exitVertices);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.stations.clear();
+    elements.clear();
+    AddStation({4, 8, 1, 5, c.entrance, c.exit}, 0);
+    CMineTrainRide ride(nullptr, &record);
+    ride.m_pGeometryScene = &scene;
+    Build(ride, 3.0f);
+    ASSERT_EQ(ride.m_entranceBuildings.size(), c.entrances);
+    ASSERT_EQ(ride.m_exitBuildings.size(), c.exits);
+    EXPECT_EQ(drawn.size(), 5u) << "the platform does not depend on the buildings";
+    for (const auto* buildings : {&ride.m_entranceBuildings, &ride.m_exitBuildings})
+      for (const MeshPlacement& b : *buildings) {
+        const bool onEntrance = b.world._41 == 56.0f;
+        EXPECT_EQ(b.mesh->m_pSysMemMesh->GetNumVertices(), onEntrance ? entranceVertices : exitVertices);
+        // The tile's middle at the element's floor (second game: 2 x 2 x 6), turned its way.
+        EXPECT_FLOAT_EQ(b.world._41, onEntrance ? 56.0f : 88.0f);
+        EXPECT_FLOAT_EQ(b.world._42, 24.0f);
+        EXPECT_FLOAT_EQ(b.world._43, 72.0f);
+        const D3DXMATRIX& turn = *DirectionMatrix(onEntrance ? 1 : 2);
+        EXPECT_FLOAT_EQ(b.world._11, turn._11);
+        EXPECT_FLOAT_EQ(b.world._13, turn._13);
+        EXPECT_NE(b.mesh->m_pLocalMesh, nullptr) << "the model is on the device";
+      }
+    ride.ReleaseGeometry();
+    EXPECT_TRUE(ride.m_entranceBuildings.empty());
+    EXPECT_TRUE(ride.m_exitBuildings.empty());
+  }
+  entranceModel.DestroyWithRoles();
+  exitModel.DestroyWithRoles();
+}
+
+// A building raised above its tile stands on a wooden block down to the ground; one on the ground
+// gets none. Both go through the ride's one block structure.
+TEST_F(StationTest, ARaisedBuildingStandsOnABlock) {
+  fixture::TileMap map = fixture::Sv6Map(16);
+  map.At(3, 4).push_back(fixture::Entrance(4, 0));   // on the surface (height 4)
+  map.At(5, 4).push_back(fixture::Entrance(14, 1));  // 40 above it
+  CMovakDoc doc;
+  ASSERT_NO_FATAL_FAILURE(fixture::LoadSv6Map(doc, map, 16));
+  TrackMeshScene scene;
+  scene.environment = &env;
+  scene.document = &doc;
+  scene.alphaMesh = env.NewAlphaBatch();
+  auto tile = [](int x, int y) { return static_cast<std::uint16_t>(x | (y << 8)); };
+  struct Case {
+    const char* what;
+    std::uint16_t entrance, exit;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"on the ground", tile(3, 4), 0xFFFF, false},
+      {"raised", 0xFFFF, tile(5, 4), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.stations.clear();
+    elements.clear();
+    AddStation({4, 8, 1, 5, c.entrance, c.exit}, 0);
+    CMineTrainRide ride(nullptr, &record);
+    ride.m_pGeometryScene = &scene;
+    Build(ride, 3.0f);
+    ASSERT_EQ(ride.m_entranceBuildings.size() + ride.m_exitBuildings.size(), 1u);
+    ASSERT_NE(ride.m_pStationSupports, nullptr) << "made with the first building";
+    ASSERT_NE(ride.m_pStationSupports->m_blocks, nullptr);
+    EXPECT_EQ(ride.m_pStationSupports->m_blocks->QuadCount() > 0, c.blocks);
+  }
 }
 
 TEST_F(StationTest, NoStationsCommitAnEmptyBatch) {

@@ -54,7 +54,12 @@ TEST(RealParkTrackMesh, EveryCoasterBuildsItsTrack) {
       ride->BuildPath(0);
       ASSERT_NE(ride->m_pPath, nullptr);
       ride->BuildTrackMesh(scene);
-      CheckMesh(*ride, {});
+      // The ride's own support builder: the inverted coaster's columns join the shared buffer.
+      std::vector<std::uint16_t> supportIndices;
+      if (ride->m_pSupports && ride->m_pSupports->GetIndices())
+        supportIndices.assign(ride->m_pSupports->GetIndices(),
+                              ride->m_pSupports->GetIndices() + ride->m_pSupports->GetIndexCount());
+      CheckMesh(*ride, supportIndices);
       std::size_t groups = 0;
       for (const CGeometryBatch* batch : ride->m_pieceBatches) groups += batch->m_groups.size();
       EXPECT_GT(groups, static_cast<std::size_t>(circuit->m_count)) << "the track is drawn";

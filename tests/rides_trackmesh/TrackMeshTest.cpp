@@ -94,6 +94,23 @@ class FakeSupport : public CSupport {
   int m_own;
 };
 
+// Hands the ride's calls on to a support the test keeps, so that the ride (which owns its support
+// builder) can be given one to look at.
+class LentSupport : public CSupport {
+ public:
+  explicit LentSupport(CSupport& support) : m_support(support) {}
+  std::uint32_t GetIndexCount() override { return m_support.GetIndexCount(); }
+  const std::uint16_t* GetIndices() override { return m_support.GetIndices(); }
+  void AddTrackColumn(CGeometryBatch* batch, std::uint32_t base, float x, float z, float ground,
+                      float track, TrackSegment* segment, std::uint32_t count) override {
+    m_support.AddTrackColumn(batch, base, x, z, ground, track, segment, count);
+  }
+  int BuildsOwnSupports() override { return m_support.BuildsOwnSupports(); }
+
+ private:
+  CSupport& m_support;
+};
+
 template <class Base>
 class Counted : public Base {
  public:
@@ -190,7 +207,7 @@ class TrackMeshTest : public ::testing::Test {
   template <class Ride>
   void Prepare(Ride& ride, Row& row, CSupport* support) {
     ride.m_pCircuit = &row.circuit;
-    ride.m_pSupports = support;
+    ride.m_pSupports.reset(support ? new LentSupport(*support) : nullptr);
     ride.PrepareCrossSections();
     ride.BuildPath(0);
     ASSERT_NE(ride.m_pPath, nullptr);

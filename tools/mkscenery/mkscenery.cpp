@@ -6,6 +6,11 @@
 // that faces +z (the edge's middle is the origin, the tile lies towards -z); roof pieces cover the
 // tile around the origin, x and z from -8 to 8. Subsets whose texture is named "mat1", "mat2" or
 // "mat3" take the item's colours 1 to 3 when drawn.
+//
+// The station buildings (entrance and exit) stand on their tile around the origin, x and z from -8
+// to 8, with the walk-through along z; their subsets "body.bmp" and "trim.bmp" take the ride view's
+// building colours, and their faces carry texture coordinates (one repeat per 16 units) so that the
+// station's board texture shows on the walls.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -92,6 +97,47 @@ public:
             s << "   Material { 1.0;1.0;1.0;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; TextureFilename { \"" << role
               << "\"; } }\n";
         s << "   Material { 0.55;0.53;0.50;1.0;; 2.0; 0.05;0.05;0.05;; 0.0;0.0;0.0;; }\n";
+        s << "  }\n }\n}\n";
+        return s.str();
+    }
+
+    // A station building: colour 1 is the body ("body.bmp"), colour 2 the trim ("trim.bmp"),
+    // stone a dark floor and fittings; every corner gets texture coordinates projected on the
+    // face's own plane.
+    std::string StationText(const std::string& name) const {
+        std::ostringstream s;
+        s.setf(std::ios::fixed);
+        s.precision(4);
+        s << "xof 0303txt 0032\n// " << name << ": drawn by tools/mkscenery for Quorvane.\n\n";
+        s << "Frame Station {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+        s << " Mesh StationMesh {\n";
+        xmesh::WriteFaces(s, faces_, kMaterials);
+        s << "   Material { 1.0;1.0;1.0;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;; TextureFilename { \"body.bmp\"; } }\n";
+        s << "   Material { 1.0;1.0;1.0;1.0;; 8.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;; TextureFilename { \"trim.bmp\"; } }\n";
+        s << "   Material { 0.85;0.80;0.35;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; }\n";  // sign
+        s << "   Material { 0.25;0.24;0.22;1.0;; 2.0; 0.05;0.05;0.05;; 0.0;0.0;0.0;; }\n";
+        s << "  }\n";
+        size_t corners = 0;
+        for (const Face& f : faces_) corners += f.corners.size();
+        s << "  MeshTextureCoords {\n   " << corners << ";\n";
+        size_t k = 0;
+        for (const Face& f : faces_) {
+            const float ax = std::fabs(f.normal.x), ay = std::fabs(f.normal.y), az = std::fabs(f.normal.z);
+            for (const V3& p : f.corners) {
+                float u, v;
+                if (ay >= ax && ay >= az) {
+                    u = p.x / 16;
+                    v = p.z / 16;
+                } else if (ax >= az) {
+                    u = p.z / 16;
+                    v = 1 - p.y / 16;
+                } else {
+                    u = p.x / 16;
+                    v = 1 - p.y / 16;
+                }
+                s << "   " << u << ";" << v << ";" << (++k == corners ? ";" : ",") << "\n";
+            }
+        }
         s << "  }\n }\n}\n";
         return s.str();
     }
@@ -221,6 +267,57 @@ Model CorrugatedRoof() {
     return m;
 }
 
+// Station buildings: a booth on each side of the walk-through (x beyond +-4), joined overhead.
+// The entrance is tall and open, under a pitched roof with a sign board across its front; the exit
+// is low and square, under a flat roof, with a barrier rail across its middle, so that the two are
+// told apart at a glance.
+constexpr Material kBody = kColour1, kTrim = kColour2, kSign = kColour3;
+
+Model StationEntrance() {
+    Model m;
+    m.Box({-8, 0, -8}, {8, 0.3f, 8}, kStone);  // floor
+    for (float side : {-1.0f, 1.0f}) {
+        const float in = 4 * side, out = 8 * side;
+        m.Box({std::min(in, out), 0.3f, -6}, {std::max(in, out), 14, 6}, kBody);  // booth
+        // Corner posts in the trim colour.
+        for (float z : {-7.0f, 6.0f})
+            m.Box({std::min(out, out - side), 0, z}, {std::max(out, out - side), 15, z + 1}, kTrim);
+        // A window band along the booth's inner side.
+        m.Box({std::min(in, in - 0.3f * side), 6, -5}, {std::max(in, in - 0.3f * side), 10, 5}, kStone);
+    }
+    m.Box({-8, 14, -7}, {8, 15, 7}, kTrim);  // the beam joining the booths
+    // Pitched roof along z with its gable ends closed.
+    const float y0 = 15, y1 = 21;
+    m.Facet({{-8.5f, y0, -7.5f}, {-8.5f, y0, 7.5f}, {0, y1, 7.5f}, {0, y1, -7.5f}}, kTrim);
+    m.Facet({{8.5f, y0, 7.5f}, {8.5f, y0, -7.5f}, {0, y1, -7.5f}, {0, y1, 7.5f}}, kTrim);
+    m.Polygon({{-8.5f, y0, 7.5f}, {8.5f, y0, 7.5f}, {0, y1, 7.5f}}, {0, 0, 1}, kBody);
+    m.Polygon({{-8.5f, y0, -7.5f}, {8.5f, y0, -7.5f}, {0, y1, -7.5f}}, {0, 0, -1}, kBody);
+    // The sign board over the way in, on both faces.
+    m.Box({-5, 10.5f, 6}, {5, 14, 7}, kSign);
+    m.Box({-5, 10.5f, -7}, {5, 14, -6}, kSign);
+    return m;
+}
+
+Model StationExit() {
+    Model m;
+    m.Box({-8, 0, -8}, {8, 0.3f, 8}, kStone);  // floor
+    for (float side : {-1.0f, 1.0f}) {
+        const float in = 5 * side, out = 8 * side;
+        m.Box({std::min(in, out), 0.3f, -7}, {std::max(in, out), 9, 7}, kBody);  // booth
+        // Vertical trim slats down the booth's outer side.
+        for (float z = -6; z < 7; z += 3)
+            m.Box({std::min(out, out + 0.3f * side), 0.3f, z - 0.4f}, {std::max(out, out + 0.3f * side), 9, z + 0.4f},
+                  kTrim);
+    }
+    m.Box({-8.5f, 9, -7.5f}, {8.5f, 10.5f, 7.5f}, kTrim);  // flat roof
+    m.Box({-3, 10.5f, -1}, {3, 13, 1}, kSign);             // a small sign on the roof
+    // The barrier rail across the walk-through, on two posts.
+    for (float x : {-5.0f, 4.4f})
+        m.Box({x, 0.3f, -0.3f}, {x + 0.6f, 4, 0.3f}, kTrim);
+    m.Box({-5, 3.4f, -0.25f}, {5, 4, 0.25f}, kTrim);
+    return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +350,18 @@ int main(int argc, char** argv) {
     for (const Item& item : items) {
         std::ofstream file(out + "/" + item.name, std::ios::binary);
         file << item.model.Text(item.name);
+        if (!file) {
+            std::cerr << "cannot write " << out << "/" << item.name << "\n";
+            return 1;
+        }
+    }
+    const Item stations[] = {
+        {"stationentry.x", StationEntrance()},
+        {"stationexit.x", StationExit()},
+    };
+    for (const Item& item : stations) {
+        std::ofstream file(out + "/" + item.name, std::ios::binary);
+        file << item.model.StationText(item.name);
         if (!file) {
             std::cerr << "cannot write " << out << "/" << item.name << "\n";
             return 1;

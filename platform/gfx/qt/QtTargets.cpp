@@ -1,7 +1,9 @@
 #include "platform/gfx/qt/QtTargets.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -11,10 +13,17 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/gfx/gl/GlDirect3D.h"
+
+#ifdef QV_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#endif
 
 namespace plat::gfx::qt {
 
@@ -30,6 +39,11 @@ class FrameWidget final : public QWidget {
       parent->installEventFilter(this);
       setGeometry(parent->rect());
     }
+    // Over the picture the system pointer is hidden; a drag shows the device's cursor instead.
+    CursorOwner()->setCursor(Qt::BlankCursor);
+  }
+  ~FrameWidget() override {
+    if (!keepAspect_ && parentWidget()) parentWidget()->unsetCursor();
   }
 
   void SetFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
@@ -58,14 +72,18 @@ class FrameWidget final : public QWidget {
       std::memcpy(image.scanLine(int(y)), bgra + size_t(y) * width * 4, size_t(width) * 4);
     cursor_ = QCursor(QPixmap::fromImage(image), int(hotX), int(hotY));
     haveCursor_ = true;
-    if (cursorShown_) setCursor(cursor_);
+    if (cursorShown_) CursorOwner()->setCursor(cursor_);
   }
+  // Shown: the device's cursor (or the system's arrow while a drag has no image); hidden: no
+  // pointer at all over the picture.
   void ShowCursorImage(bool show) {
     cursorShown_ = show;
-    if (show && haveCursor_)
-      setCursor(cursor_);
+    if (!show)
+      CursorOwner()->setCursor(Qt::BlankCursor);
+    else if (haveCursor_)
+      CursorOwner()->setCursor(cursor_);
     else
-      unsetCursor();
+      CursorOwner()->unsetCursor();
   }
   // Moves the pointer to a point of the widget.
   void MovePointer(const QPointF& local) { QCursor::setPos(mapToGlobal(local.toPoint())); }
@@ -89,7 +107,33 @@ class FrameWidget final : public QWidget {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && keepAspect_ && isVisible())
       lost = true;
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) lost = true;
+    // A maximise or restore asked of the full-screen window: it stays full screen.
+    if (event->type() == QEvent::WindowStateChange && keepAspect_ && isVisible() &&
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !(windowState() & Qt::WindowMinimized)) showFullScreen();
+      });
     QWidget::changeEvent(event);
+  }
+
+  // The window manager's close request (Alt+F4, the close button of a task bar) is refused: the
+  // full-screen window lives as long as riding does, and Escape ends riding.
+  void closeEvent(QCloseEvent* event) override {
+    if (keepAspect_) {
+      event->ignore();
+      return;
+    }
+    QWidget::closeEvent(event);
+  }
+
+  // A move or resize of the full-screen window is undone: it keeps covering its screen.
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    KeepCoveringTheScreen();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    KeepCoveringTheScreen();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -99,11 +143,63 @@ class FrameWidget final : public QWidget {
   }
 
  private:
+  QWidget* CursorOwner() {
+    // The view's picture lets the mouse through to the view, whose pointer shows over it.
+    return keepAspect_ || !parentWidget() ? static_cast<QWidget*>(this) : parentWidget();
+  }
+  void KeepCoveringTheScreen() {
+    if (!keepAspect_ || !isVisible() || !screen() || (windowState() & Qt::WindowMinimized)) return;
+    if (geometry() == screen()->geometry()) return;
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && screen() && !(windowState() & Qt::WindowMinimized) && geometry() != screen()->geometry())
+        setGeometry(screen()->geometry());
+    });
+  }
+
   bool keepAspect_;
   QImage frame_;
   QCursor cursor_;
   bool haveCursor_ = false;
   bool cursorShown_ = false;
+};
+
+// Keeps the display awake while riding full screen, through the desktop's screen saver service
+// (org.freedesktop.ScreenSaver on the session bus, which GNOME, KDE, Xfce and others offer).
+// Without a session bus or the service nothing is held, and nothing is said.
+class DisplayAwake {
+ public:
+  DisplayAwake() {
+#ifdef QV_HAVE_QTDBUS
+    // Only a session that has a bus: asking for one elsewhere could start a bus daemon of its own.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                         QStringLiteral("org.freedesktop.ScreenSaver"), bus);
+    if (!saver.isValid()) return;
+    const QDBusReply<uint> reply =
+        saver.call(QStringLiteral("Inhibit"), QStringLiteral("Quorvane"), QStringLiteral("Riding full screen"));
+    if (reply.isValid()) {
+      cookie_ = reply.value();
+      held_ = true;
+    }
+#endif
+  }
+  ~DisplayAwake() {
+#ifdef QV_HAVE_QTDBUS
+    if (!held_) return;
+    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                         QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
+    if (saver.isValid()) saver.call(QDBus::NoBlock, QStringLiteral("UnInhibit"), cookie_);
+#endif
+  }
+  DisplayAwake(const DisplayAwake&) = delete;
+  DisplayAwake& operator=(const DisplayAwake&) = delete;
+
+ private:
+  [[maybe_unused]] uint cookie_ = 0;
+  [[maybe_unused]] bool held_ = false;
 };
 
 namespace {
@@ -159,7 +255,10 @@ FullScreenTarget::FullScreenTarget(QScreen* screen, uint32_t width, uint32_t hei
   }
 }
 
-FullScreenTarget::~FullScreenTarget() { delete widget_.data(); }
+FullScreenTarget::~FullScreenTarget() {
+  awake_.reset();
+  delete widget_.data();
+}
 
 void FullScreenTarget::Show() {
   if (!widget_) return;
@@ -168,10 +267,12 @@ void FullScreenTarget::Show() {
   widget_->activateWindow();
   widget_->setFocus();
   widget_->lost = false;
+  if (!awake_) awake_ = std::make_unique<DisplayAwake>();
 }
 
 void FullScreenTarget::Hide() {
   if (widget_) widget_->hide();
+  awake_.reset();
 }
 
 bool FullScreenTarget::IsLost() const { return !widget_ || widget_->lost; }

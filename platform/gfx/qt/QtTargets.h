@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/D3D8.h"
@@ -17,6 +18,7 @@ class QScreen;
 namespace plat::gfx::qt {
 
 class FrameWidget;
+class DisplayAwake;
 
 // Both targets must outlive the devices that present to them.
 
@@ -47,7 +49,9 @@ class WindowTarget final : public PresentTarget {
 
 // A frameless window covering one screen. The back buffer keeps the chosen mode's size and each
 // frame is scaled into the screen with its aspect kept. The target is lost from the moment its
-// window stops being the active one or is minimised until it is shown again.
+// window stops being the active one or is minimised until it is shown again. The window refuses the
+// window manager's close, move, resize and maximise requests, hides the system pointer over the
+// picture, and keeps the display awake while it is shown.
 class FullScreenTarget final : public PresentTarget {
  public:
   FullScreenTarget(QScreen* screen, uint32_t width, uint32_t height);
@@ -80,6 +84,7 @@ class FullScreenTarget final : public PresentTarget {
  private:
   QPointer<FrameWidget> widget_;
   uint32_t width_, height_;
+  std::unique_ptr<DisplayAwake> awake_;
 };
 
 // Adapters are the screens, the primary one first.

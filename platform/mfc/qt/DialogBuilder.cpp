@@ -1,7 +1,13 @@
 #include "platform/mfc/qt/DialogBuilder.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSlider>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -50,10 +56,12 @@ QPixmap IconPixmap(unsigned id) {
 }  // namespace
 
 QSize BuildDialogControls(CWnd& owner, QWidget& parent, const DialogResource& dialog,
-                          const std::function<void(unsigned id)>& onClick) {
+                          const std::function<void(unsigned id)>& onClick,
+                          const std::function<void(unsigned id, int code)>& onNotify) {
     const DialogUnits du = DialogUnitsFor(parent);
     for (const auto& item : dialog.items) {
         QWidget* control = nullptr;
+        int height = du.Y(item.cy);
         switch (item.kind) {
         case DialogItemKind::Static: {
             auto* label = new QLabel(WithoutMnemonic(item.text), &parent);
@@ -89,8 +97,53 @@ QSize BuildDialogControls(CWnd& owner, QWidget& parent, const DialogResource& di
             control = list;
             break;
         }
+        case DialogItemKind::GroupBox: {
+            // A frame with its title, drawn under the controls that follow it in the template.
+            auto* group = new QGroupBox(WithoutMnemonic(item.text), &parent);
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            control = group;
+            break;
         }
-        control->setGeometry(du.X(item.x), du.Y(item.y), du.X(item.cx), du.Y(item.cy));
+        case DialogItemKind::CheckBox: {
+            auto* box = new QCheckBox(WithoutMnemonic(item.text), &parent);
+            if (item.style & BS_LEFTTEXT)
+                box->setLayoutDirection(Qt::RightToLeft);
+            const unsigned id = item.id;
+            // clicked is the user's click (or click()); setChecked from the data exchange sends nothing.
+            QObject::connect(box, &QCheckBox::clicked, box, [onClick, id] { onClick(id); });
+            control = box;
+            break;
+        }
+        case DialogItemKind::ComboBox: {
+            auto* combo = new QComboBox(&parent);
+            combo->setProperty("qv_style", item.style);
+            combo->setMaxVisibleItems(std::max(1, (item.cy - 14) / 9));
+            const unsigned id = item.id;
+            // activated comes only from the user's choice, never from the program filling the list.
+            QObject::connect(combo, &QComboBox::activated, combo, [onNotify, id](int) {
+                if (onNotify)
+                    onNotify(id, 1 /* CBN_SELCHANGE */);
+            });
+            // The template's height is that of the open list; the closed box is one line high.
+            height = combo->sizeHint().height();
+            control = combo;
+            break;
+        }
+        case DialogItemKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal, &parent);
+            if (item.style & TBS_AUTOTICKS)
+                slider->setTickPosition((item.style & TBS_BOTH) ? QSlider::TicksBothSides : QSlider::TicksBelow);
+            control = slider;
+            break;
+        }
+        case DialogItemKind::Edit: {
+            auto* edit = new QLineEdit(&parent);
+            height = std::max(height, edit->sizeHint().height());
+            control = edit;
+            break;
+        }
+        }
+        control->setGeometry(du.X(item.x), du.Y(item.y), du.X(item.cx), height);
         control->setObjectName(QString::number(item.id));
         if (item.kind == DialogItemKind::Icon)
             control->resize(std::max(control->width(), 32), std::max(control->height(), 32));

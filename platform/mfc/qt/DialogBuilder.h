@@ -20,9 +20,12 @@ struct DialogUnits {
 DialogUnits DialogUnitsFor(const QWidget& widget);
 
 // Makes the template's controls as children of parent, registers each with owner (GetDlgItem) and
-// calls onClick(id) when a button is clicked. Returns the template's size in pixels.
+// calls onClick(id) when a button or check box is clicked by the user, and onNotify(id, code) for a
+// combo box's selection change made by the user (CBN_SELCHANGE). Returns the template's size in
+// pixels.
 QSize BuildDialogControls(CWnd& owner, QWidget& parent, const DialogResource& dialog,
-                          const std::function<void(unsigned id)>& onClick);
+                          const std::function<void(unsigned id)>& onClick,
+                          const std::function<void(unsigned id, int code)>& onNotify = {});
 
 // A copy of text with its mnemonic marks removed ("&View Ride" -> "View Ride", "&&" -> "&").
 QString WithoutMnemonic(const char* text);

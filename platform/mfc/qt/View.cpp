@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <functional>
+#include <vector>
 
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/qt/AppLoop.h"
@@ -197,10 +199,34 @@ void CFormView::OnInitialUpdate() {
 
 void CFormView::DoDataExchange(CDataExchange*) {}
 
-BOOL CFormView::UpdateData(BOOL saveAndValidate) {
-    CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
+void CDataExchange::Fail() {
+    if (m_pDlgWnd && m_idLastControl != 0)
+        if (QWidget* control = plat::mfc::WidgetOf(m_pDlgWnd->GetDlgItem(m_idLastControl)))
+            control->setFocus(Qt::OtherFocusReason);
+    throw CUserException();
+}
+
+namespace {
+
+BOOL Exchange(CWnd* wnd, BOOL saveAndValidate, const std::function<void(CDataExchange*)>& exchange) {
+    CDataExchange dx(wnd, saveAndValidate);
+    try {
+        exchange(&dx);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
     return TRUE;
+}
+
+std::vector<CDialog*>& ModalDialogs() {
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+BOOL CFormView::UpdateData(BOOL saveAndValidate) {
+    return Exchange(this, saveAndValidate, [this](CDataExchange* dx) { DoDataExchange(dx); });
 }
 
 INT CDialog::DoModal() {
@@ -213,20 +239,25 @@ INT CDialog::DoModal() {
     ModalDialog dialog(*this, parent);
     plat::mfc::AttachWidget(*this, &dialog, false);
     dialog.setWindowTitle(QString::fromUtf8(resource->caption));
-    const QSize size = plat::mfc::BuildDialogControls(*this, dialog, *resource, [this](unsigned id) {
-        if (id == IDOK)
-            OnOK();
-        else if (id == IDCANCEL)
-            OnCancel();
-        else
-            OnCmdMsg(id, CN_COMMAND, nullptr);
-    });
+    const QSize size = plat::mfc::BuildDialogControls(
+        *this, dialog, *resource,
+        [this](unsigned id) {
+            if (id == IDOK)
+                OnOK();
+            else if (id == IDCANCEL)
+                OnCancel();
+            else
+                OnCmdMsg(id, CN_COMMAND, nullptr);
+        },
+        [this](unsigned id, int code) { OnCmdMsg(id, code, nullptr); });
     dialog.setFixedSize(size);
     OnInitDialog();
     int result;
     {
         plat::mfc::ModalScope modal;
+        ModalDialogs().push_back(this);
         result = dialog.exec();
+        ModalDialogs().pop_back();
     }
     plat::mfc::DetachWidget(*this);
     return result;
@@ -245,9 +276,15 @@ BOOL CDialog::OnInitDialog() {
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
-    return TRUE;
+    return Exchange(this, saveAndValidate, [this](CDataExchange* dx) { DoDataExchange(dx); });
+}
+
+CDialog* CDialog::TopModal() {
+    // A dialog that has ended is hidden at once, while its loop may still be on its way out.
+    for (auto it = ModalDialogs().rbegin(); it != ModalDialogs().rend(); ++it)
+        if ((*it)->IsWindowVisible())
+            return *it;
+    return nullptr;
 }
 
 void CDialog::OnOK() {

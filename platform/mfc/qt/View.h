@@ -42,12 +42,19 @@ protected:
     CFrameWnd* m_pFrame = nullptr;
 };
 
+// What a failed data exchange throws; UpdateData catches it and returns FALSE.
+class CUserException {};
+
 // Moves values between a dialog's controls and its fields.
 class CDataExchange {
 public:
     explicit CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    // Ends a saving exchange whose value was refused (after its message): the last exchanged
+    // control gets the keyboard focus, and the exchange stops with CUserException.
+    [[noreturn]] void Fail();
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
+    int m_idLastControl = 0;  // the last edit box exchanged, for Fail
 };
 
 // A view laid out from a dialog template (a child template: no caption, no border).
@@ -57,6 +64,7 @@ public:
 
     void OnInitialUpdate() override;  // runs the data exchange into the controls
     virtual void DoDataExchange(CDataExchange* dx);
+    // FALSE when the exchange failed (a refused value).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     // The template's size in pixels at the layer's dialog units.
@@ -82,11 +90,15 @@ public:
 
     virtual BOOL OnInitDialog();  // runs the data exchange into the controls; TRUE
     virtual void DoDataExchange(CDataExchange* dx);
+    // FALSE when the exchange failed (a refused value, whose message has been shown).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     virtual void OnOK();      // id 1: saves the data exchange and closes with IDOK
     virtual void OnCancel();  // id 2 and Escape: closes with IDCANCEL
 
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+    // The shown dialog whose modal loop runs innermost, or null when none runs.
+    static CDialog* TopModal();
 
 protected:
     UINT m_nIDTemplate;

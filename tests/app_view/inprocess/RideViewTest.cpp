@@ -3,11 +3,20 @@
 // releasing everything; and a device that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
 #include <filesystem>
 
 #include "app/D3DView.h"
 #include "platform/gfx/gl/GlDirect3D.h"
 #include "app/view/Commands.h"
+#include "platform/mfc/qt/AppLoop.h"
+#include "platform/mfc/qt/QtBridge.h"
+#include "park/MovakDoc.h"
+#include "resources/FrameResources.h"
+#include "render/GeometryBatch.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
 #include "tests/app/AppFixture.h"
@@ -211,4 +220,169 @@ TEST_F(RideViewTest, FullScreenRidesAtTheStoredDisplayModeAndCloseViewEndsIt) {
     EXPECT_TRUE(Shown(v, 1001));
     EXPECT_TRUE(boxes->Texts().empty());
     theApp.m_windowed3D = 1;
+}
+
+namespace {
+
+// The window riding full screen: a visible top-level window that is not the main window.
+QWidget* FullScreenWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isFullScreen() && !w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
+}
+
+void Press(QWidget* w, QEvent::Type type, Qt::MouseButtons held) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+TEST_F(RideViewTest, TheFullScreenWindowRefusesTheWindowManagersRequestsAndHidesThePointer) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    theApp.m_windowed3D = 0;
+    theApp.m_displayMode = DisplayModeRecord{640, 480, 0, 23};
+    ASSERT_TRUE(Select(v, "Danglefeet - Inverted Roller Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    QWidget* window = FullScreenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect screen = window->screen()->geometry();
+    v->RunCommand(viewcmd::kPlay);
+
+    // A close request (Alt+F4), a move, a maximise and a resize: riding and the picture stay.
+    EXPECT_FALSE(window->close());
+    window->move(screen.topLeft() + QPoint(40, 30));
+    window->showMaximized();
+    window->resize(320, 200);
+    plat::mfc::PumpEvents(100);
+    EXPECT_EQ(FullScreenWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), screen);
+    for (int i = 0; i < 5; ++i) {
+        v->m_frameTime = 1.0f / 60.0f;
+        v->RenderFrame();
+    }
+    EXPECT_EQ(v->m_active3D, 1);
+    EXPECT_EQ(v->m_running, 1);
+
+    // No system pointer over the picture, except the drag cursor while a button is held.
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+    Press(window, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(v->m_dragging, 1);
+    EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+    Press(window, QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+
+    // A minimised full-screen window is a lost device: the next frame ends riding.
+    window->showMinimized();
+    plat::mfc::PumpEvents(50);
+    v->RenderFrame();
+    EXPECT_EQ(v->m_active3D, 0);
+    EXPECT_EQ(v->m_env.m_device, nullptr);
+    EXPECT_TRUE(Shown(v, 1001));
+    EXPECT_TRUE(boxes->Texts().empty());
+    theApp.m_windowed3D = 1;
+}
+
+TEST_F(RideViewTest, TheSystemPointerIsHiddenOverTheWindowedPicture) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(Select(v, "Goldmine - Mine Train Coaster"));
+    v->OnViewRide();
+    ASSERT_EQ(v->m_active3D, 1);
+    QWidget* area = plat::mfc::WidgetOf(v);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->cursor().shape(), Qt::BlankCursor);
+    // A lost window is no reason to end riding: its frames go on.
+    v->RenderFrame();
+    EXPECT_EQ(v->m_active3D, 1);
+    v->RunCommand(viewcmd::kCloseView);
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+}
+
+// However an open is asked for while riding (a recent file, or the file that File Open or the
+// command line names), the view ends riding before the park its rides hold is deleted; File Open
+// itself is refused while riding.
+TEST_F(RideViewTest, EveryRouteIntoAnOpenEndsRidingFirst) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    const std::string flat = WritePark("flat.sv6");
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    auto ride = [&] {
+        if (!Select(v, "Goldmine - Mine Train Coaster"))
+            return false;
+        v->OnViewRide();
+        return v->m_active3D == 1 && v->m_env.m_device != nullptr && !v->m_rides.empty() &&
+               v->m_pPathSupports != nullptr;
+    };
+    auto ridingEnded = [&](const char* route) {
+        EXPECT_EQ(v->m_active3D, 0) << route;
+        EXPECT_EQ(v->m_env.m_device, nullptr) << route;
+        EXPECT_TRUE(v->m_rides.empty()) << route;
+        EXPECT_EQ(v->m_pCurrentRide, nullptr) << route;
+        EXPECT_TRUE(Shown(v, 1001)) << route;
+        EXPECT_EQ(v->m_pPathSupports, nullptr) << route;
+    };
+
+    AfxGetDocManager().GetRecentFileList()->Add(flat);  // File1 the flat park, File2 the real one
+    ASSERT_TRUE(ride());
+    EXPECT_FALSE(AfxGetMainFrame()->IsCommandEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(AfxGetMainFrame()->SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(v->m_active3D, 1);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(OpenPark(), flat);
+    ridingEnded("recent file");
+    EXPECT_EQ(v->m_rideList.GetCount(), 0);
+
+    EXPECT_TRUE(AfxGetMainFrame()->SendCommand(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(fs::path(OpenPark()).filename(), "bpb.sv6");
+    ASSERT_EQ(v->m_rideList.GetCount(), 2);
+    ASSERT_TRUE(ride());
+    EXPECT_NE(AfxGetDocManager().OpenDocumentFile(flat.c_str()), nullptr);
+    ridingEnded("the file that File Open or the command line names");
+    EXPECT_EQ(OpenPark(), flat);
+    EXPECT_TRUE(boxes->Texts().empty());
+}
+
+// Hide Paths changed after a park was opened takes effect with the next open: the ground was built
+// for the footpaths as they were, and hiding them now would leave holes where they pave it.
+TEST_F(RideViewTest, HidePathsTakesEffectWithTheNextOpen) {
+    if (!fs::exists(Park()))
+        GTEST_SKIP() << "the real park " << Park() << " is absent; skipping";
+    const std::string flat = WritePark("flat.sv6");
+    ASSERT_TRUE(Start({Park()}));
+    CD3DView* v = View();
+    ASSERT_NE(v, nullptr);
+    const int saved = theApp.m_hidePaths;
+    auto ridePaths = [&]() -> size_t {
+        if (!Select(v, "Goldmine - Mine Train Coaster"))
+            return 0;
+        v->OnViewRide();
+        const size_t groups = v->m_setup.paths ? v->m_setup.paths->m_groups.size() : 0;
+        v->RunCommand(viewcmd::kCloseView);
+        return groups;
+    };
+    theApp.m_hidePaths = 1;
+    EXPECT_GT(ridePaths(), 0u) << "opened with the paths shown, they stay drawn";
+    EXPECT_EQ(CountUncoveredTiles(*v->GetDocument()), 0);
+    ASSERT_NE(AfxGetDocManager().OpenDocumentFile(flat.c_str()), nullptr);
+    ASSERT_NE(AfxGetDocManager().OpenDocumentFile(Park().c_str()), nullptr);
+    EXPECT_EQ(ridePaths(), 0u) << "opened with the paths hidden, none are drawn";
+    EXPECT_EQ(CountUncoveredTiles(*v->GetDocument()), 0);
+    theApp.m_hidePaths = saved;
+    EXPECT_TRUE(boxes->Texts().empty());
 }

@@ -278,6 +278,73 @@ TEST_F(EnvironmentPixelTest, TransparentGroupsBlendFarthestFirst)
     blue->Release();
 }
 
+// A tree billboard: clear texels above, its opaque grey trunk in the bottom row. Drawn under the
+// frame's wrapped addressing, the trunk row must not show along the picture's top edge.
+TEST_F(EnvironmentPixelTest, ABillboardsBottomRowNeverShowsAlongItsTop)
+{
+    ASSERT_EQ(env.CreateDevice(d3d, request, nullptr, setup), D3D_OK);
+    Look(D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Device()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    Device()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    Device()->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    Device()->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+
+    IDirect3DTexture8* tree = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tree), D3D_OK);
+    Paint(tree, 0x00C8D2BE);  // clear, leaf-coloured
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(tree->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    auto* bottom = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + 3 * locked.Pitch);
+    for (int x = 0; x < 4; ++x)
+        bottom[x] = 0xFF808080;  // the trunk
+    tree->UnlockRect(0);
+    CRenderState* state =
+        env.InternRenderState(std::make_unique<CRenderState>(&env.m_materials[65].material, tree, 1));
+
+    D3DXMATRIX facing;
+    D3DXMatrixIdentity(&facing);
+    CAlphaBatch* batch = setup.alphaMesh;
+    batch->m_billboardMatrix = &facing;
+    CPrimitiveGroup group;
+    group.m_state = state;
+    group.m_bounds = std::make_unique<CBillboardBounds>(0.0f, 0.0f, 50.0f, 15.0f, 0.0f, 0.0f, 50.0f);
+    auto v = [](float x, float y, float u, float tv) {
+        SceneVertex out;
+        out.position = D3DXVECTOR3(x, y, 0.0f);
+        out.normal = D3DXVECTOR3(0, 0, -1);
+        out.u = u;
+        out.v = tv;
+        return out;
+    };
+    // The picture's top (v 0) at y 10, its bottom (v 1) at y -10.
+    batch->AddTriangle(group, v(-10, 10, 0, 0), v(10, 10, 1, 0), v(-10, -10, 0, 1), nullptr);
+    batch->AddTriangle(group, v(10, 10, 1, 0), v(10, -10, 1, 1), v(-10, -10, 0, 1), nullptr);
+    batch->CloseGroup(group, nullptr);
+    ASSERT_TRUE(batch->Commit("AlphaMesh", false));
+
+    Begin();
+    ASSERT_EQ(batch->DrawSorted(), D3D_OK);
+    End();
+    // Find the billboard's rows by its trunk, then look along its top edge.
+    int top = -1, last = -1;
+    for (UINT y = 0; y < kHeight; ++y)
+        if (Pixel(kWidth / 2, y).r > 0) {
+            if (top < 0)
+                top = static_cast<int>(y);
+            last = static_cast<int>(y);
+        }
+    ASSERT_GE(last, 0) << "the trunk is drawn";
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, static_cast<UINT>(last)), Rgb{128, 128, 128}, 8));
+    EXPECT_GT(top, static_cast<int>(kHeight) / 2) << "grey above the picture's middle: the trunk row shows at the top";
+    DWORD address = 0;
+    Device()->GetTextureStageState(0, D3DTSS_ADDRESSV, &address);
+    EXPECT_EQ(address, DWORD(D3DTADDRESS_WRAP)) << "the frame's addressing is back";
+    tree->Release();
+}
+
 TEST_F(EnvironmentPixelTest, MeshInstancesAreDrawnWhereTheirMatricesPutThem)
 {
     namespace fs = std::filesystem;
