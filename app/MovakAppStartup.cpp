@@ -98,6 +98,7 @@ public:
         if (m_profile.appName)
             app.m_pszAppName = m_profile.appName;
         app.m_soundInstruments = m_profile.soundInstruments;
+        app.m_noDeviceCaps = m_profile.noDeviceCaps;
         app.SetRegistryKey("Quorvane");
         app.LoadSettings();
         app.m_installDir = app.GetProfileString("Options", "InstallDir", "");

@@ -139,6 +139,8 @@ public:
 
     // The capabilities of m_defaultAdapter's hardware device, read at start-up.
     D3DCAPS8 m_deviceCaps{};
+    // A program that keeps no device capabilities: confirming the video options does not read them.
+    bool m_noDeviceCaps = false;
 
     int m_soundReady = 0;       // 1 while the sound engine runs
     int m_musicVolume = -2000;  // hundredths of a decibel, -4000 to 0
