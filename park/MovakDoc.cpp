@@ -248,13 +248,16 @@ bool CMovakDoc::DecodeSv6(CParkFileReader& reader) {
     ParkBuffer block(CMovakApp::AllocBuffer(kElementBlockSize));
     if (!block)
         return false;
-    const unsigned n = reader.Read(block.get(), static_cast<unsigned>(kElementBlockSize));
+    // The element chunk and the park-data chunk (the larger) decode at the same time.
+    unsigned n = 0, parkData = 0;
+    reader.ReadTwoChunks(block.get(), static_cast<unsigned>(kElementBlockSize), n, p + kSv6ParkData,
+                         kSv6ParkDataSize, parkData);
     // A chunk error reads as 0 bytes; a whole number of elements is needed.
     if (n == 0 || n % 8 != 0)
         return bad();
     WriteU32(p, kSv6ElementCount, n / 8);
 
-    if (reader.Read(p + kSv6ParkData, kSv6ParkDataSize) != kSv6ParkDataSize)
+    if (parkData != kSv6ParkDataSize)
         return bad();
     const int mapSize = ReadU16(p, kSv6MapSize);
     // The elements are stored for a map at most 256 tiles wide.
@@ -308,10 +311,10 @@ bool CMovakDoc::BuildTileGrids(bool fixTwists) {
         return false;
     };
 
-    m_tileRows.assign(m_maxY + 1, std::vector<MapElement*>(m_maxX + 1, nullptr));
+    m_tileRows.Resize(static_cast<size_t>(m_maxY) + 1, static_cast<size_t>(m_maxX) + 1);
     size_t i = 0;
     for (int y = 0; y <= m_maxY; ++y) {
-        std::vector<MapElement*>& row = m_tileRows[y];
+        const TileGrid::Row row = m_tileRows[static_cast<size_t>(y)];
         for (int x = 0; x < width; ++x) {
             if (i >= count)
                 return fail();
@@ -335,12 +338,14 @@ bool CMovakDoc::BuildTileGrids(bool fixTwists) {
         }
     }
 
-    m_surfaceRows.assign(m_maxY + 1, std::vector<MapElement*>(m_maxX + 1, nullptr));
+    m_surfaceRows.Resize(static_cast<size_t>(m_maxY) + 1, static_cast<size_t>(m_maxX) + 1);
     for (int y = 0; y <= m_maxY; ++y) {
+        const TileGrid::Row tiles = m_tileRows[static_cast<size_t>(y)];
+        const TileGrid::Row surfaces = m_surfaceRows[static_cast<size_t>(y)];
         for (int x = 0; x <= m_maxX; ++x) {
-            for (MapElement* e = m_tileRows[y][x];; ++e) {
+            for (MapElement* e = tiles[static_cast<size_t>(x)];; ++e) {
                 if (e->GetType() == MapElement::TYPE_SURFACE) {
-                    m_surfaceRows[y][x] = e;
+                    surfaces[static_cast<size_t>(x)] = e;
                     break;
                 }
                 if (e->IsLast())
@@ -370,7 +375,7 @@ namespace {
 
 // Walks a tile from its surface element to its last element and returns the first that match accepts.
 template <typename Match>
-MapElement* SearchFromSurface(const std::vector<std::vector<MapElement*>>& surfaceRows, int y, int x,
+MapElement* SearchFromSurface(const TileGrid& surfaceRows, int y, int x,
                               int maxX, int maxY, Match match) {
     if (x < 0 || x > maxX || y < 0 || y > maxY || surfaceRows.empty())
         return nullptr;

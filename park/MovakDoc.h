@@ -14,6 +14,7 @@
 #include "park/MapElement.h"
 #include "park/PathPatches.h"
 #include "park/RideRecord.h"
+#include "park/TileGrid.h"
 #include "park/TileOpenings.h"
 #include "park/TerrainTables.h"
 #include "park/SceneryItems.h"
@@ -98,8 +99,8 @@ public:
 
     // Tile grids, [y][x] up to m_maxY and m_maxX: the first element of each tile, and its surface
     // element or null. Both point into the image (first game) or the element block (second game).
-    std::vector<std::vector<MapElement*>> m_tileRows;
-    std::vector<std::vector<MapElement*>> m_surfaceRows;
+    TileGrid m_tileRows;
+    TileGrid m_surfaceRows;
 
     ParkBuffer m_pParkImage;
     size_t m_parkImageSize = 0;

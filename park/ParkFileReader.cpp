@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/mfc/MessageBox.h"
 #include "resources/StringTable.h"
@@ -137,10 +139,12 @@ inline void ForwardCopy(uint8_t* dst, unsigned back, unsigned len) {
 // Encoding 2: the run-length output read as tokens. 0xFF makes the next token a literal byte; any
 // other token b copies (b & 7) + 1 bytes from 32 - (b >> 3) bytes back in the output, one byte at a
 // time so that a copy may read what it has just written. Returns the bytes written, 0 on a copy from
-// before the output's first byte. The state is kept in locals: bytes written through out could
+// before the output's first byte. Bytes of the output after those written, up to count, may be
+// cleared to zero. The state is kept in locals: bytes written through out could
 // otherwise alias it and force it through memory on every byte.
 unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, unsigned count) {
     unsigned pos = 0;
+    unsigned spill = 0;  // the end of the furthest 8-byte move, never beyond count
     bool literalNext = false;  // a 0xff marker ended the previous run
     while (pos < count && in != end) {
         const auto c = static_cast<int8_t>(*in++);
@@ -184,6 +188,35 @@ unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, u
             literalNext = false;
             i = 1;
         }
+        // A run of n tokens writes at most 8 n bytes. When that much room is left and every copy
+        // source lies inside the output (32 bytes or more written), the run up to its last token
+        // needs no checks per token. A copy then moves 8 bytes at once: the bytes beyond its
+        // length are written again by the next token before anything reads them. Only a copy that
+        // overlaps what it writes goes byte by byte. The last token, which may be a literal marker
+        // whose byte opens the next run, takes the checked path below.
+        if (pos >= 32 && count - pos >= 8 * n && n > 1) {
+            for (; i + 1 < n; ++i) {
+                const uint8_t t = tokens[i];
+                if (t == 0xFF) {
+                    out[pos++] = tokens[++i];  // the run holds the literal's byte
+                    continue;
+                }
+                const unsigned back = 32u - (t >> 3);
+                const unsigned len = (t & 7u) + 1u;
+                uint8_t* dst = out + pos;
+                const uint8_t* src = dst - back;
+                if (back >= len) {
+                    uint64_t v;
+                    std::memcpy(&v, src, 8);
+                    std::memcpy(dst, &v, 8);
+                } else {
+                    for (unsigned k = 0; k < len; ++k)
+                        dst[k] = src[k];
+                }
+                pos += len;
+            }
+            spill = std::max(spill, pos + 7);
+        }
         for (; i < n && pos < count; ++i) {
             const uint8_t t = tokens[i];
             if (t == 0xFF) {
@@ -209,6 +242,10 @@ unsigned DecodeCopyTokens(const uint8_t* in, const uint8_t* end, uint8_t* out, u
             pos += len;
         }
     }
+    // The 8-byte moves may have written up to 7 bytes past the last one produced: those go back
+    // to zero, as the buffers that the document allocates start.
+    if (spill > pos)
+        std::memset(out + pos, 0, spill - pos);
     return pos;
 }
 
@@ -312,22 +349,29 @@ unsigned CParkFileReader::ReadStream(uint8_t* out, unsigned count) {
     return produced;
 }
 
-unsigned CParkFileReader::ReadChunk(uint8_t* out, unsigned count) {
+bool CParkFileReader::TakeChunk(Chunk& chunk) {
     if (m_bytesLeft < 5)
-        return 0;
+        return false;
     const uint8_t encoding = m_pPos[0];
     const uint32_t length = ReadU32(m_pPos + 1);
     m_pPos += 5;
     m_bytesLeft -= 5;
     if (length > m_bytesLeft || encoding > 3)
-        return 0;
+        return false;
     m_bytesLeft -= length;
-    const uint8_t* data = m_pPos;
-    const uint8_t* end = data + length;
+    chunk.encoding = encoding;
+    chunk.data = m_pPos;
+    chunk.end = m_pPos + length;
     // The next read starts at the next chunk, also when this one is cut off at count.
-    m_pPos = end;
+    m_pPos = chunk.end;
+    return true;
+}
 
-    switch (encoding) {
+unsigned CParkFileReader::DecodeChunk(const Chunk& chunk, uint8_t* out, unsigned count) {
+    const uint8_t* data = chunk.data;
+    const uint8_t* end = chunk.end;
+    const auto length = static_cast<uint32_t>(end - data);
+    switch (chunk.encoding) {
     case 0:
         if (length > count)
             return 0;
@@ -352,6 +396,41 @@ unsigned CParkFileReader::ReadChunk(uint8_t* out, unsigned count) {
         return length;
     }
     }
+}
+
+unsigned CParkFileReader::ReadChunk(uint8_t* out, unsigned count) {
+    Chunk chunk;
+    return TakeChunk(chunk) ? DecodeChunk(chunk, out, count) : 0;
+}
+
+void CParkFileReader::ReadTwoChunks(void* first, unsigned firstCount, unsigned& firstRead, void* second,
+                                    unsigned secondCount, unsigned& secondRead) {
+    firstRead = secondRead = 0;
+    if (m_kind != PARK_KIND_SV6 || m_firstGameOnly || !m_pPos || !first || !second)
+        return;
+    Chunk a, b;
+    if (!TakeChunk(a))
+        return;
+    auto* outA = static_cast<uint8_t*>(first);
+    auto* outB = static_cast<uint8_t*>(second);
+    if (!TakeChunk(b)) {
+        firstRead = DecodeChunk(a, outA, firstCount);
+        return;
+    }
+    // The two chunks share nothing but the read-only view: the second decodes on a thread of its
+    // own while this one decodes the first, and both are done before the call returns. Without a
+    // thread they decode one after the other.
+    unsigned readA = 0;
+    std::thread worker;
+    try {
+        worker = std::thread([&readA, &a, outA, firstCount] { readA = DecodeChunk(a, outA, firstCount); });
+    } catch (const std::system_error&) {
+        readA = DecodeChunk(a, outA, firstCount);
+    }
+    secondRead = DecodeChunk(b, outB, secondCount);
+    if (worker.joinable())
+        worker.join();
+    firstRead = readA;
 }
 
 bool CParkFileReader::SkipChunk() {

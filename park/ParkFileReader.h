@@ -48,6 +48,11 @@ public:
     // First-game kinds continue the one stream from call to call; kind 6 decodes one chunk a call.
     unsigned Read(void* buffer, unsigned count) override;
 
+    // Kind 6: the next two chunks, decoded at the same time, with the results that two calls of
+    // Read would give (the second is not read when the first chunk's header is bad).
+    void ReadTwoChunks(void* first, unsigned firstCount, unsigned& firstRead, void* second,
+                       unsigned secondCount, unsigned& secondRead);
+
     // Kind 6: skips one packed object (its 16-byte entry and its chunk) without decoding it.
     bool SkipChunk();
 
@@ -66,6 +71,17 @@ private:
     bool OpenChecked(int kind, int& parkFormat);
     unsigned ReadStream(uint8_t* out, unsigned count);
     unsigned ReadChunk(uint8_t* out, unsigned count);
+    // One chunk's encoding and data inside the view.
+    struct Chunk {
+        uint8_t encoding = 0;
+        const uint8_t* data = nullptr;
+        const uint8_t* end = nullptr;
+    };
+    // Reads the header of the chunk at the read position and moves past the whole chunk; false
+    // when the header is short, names no encoding or a length beyond the file.
+    bool TakeChunk(Chunk& chunk);
+    // Decodes a taken chunk; touches nothing of the reader, so two chunks may decode at once.
+    static unsigned DecodeChunk(const Chunk& chunk, uint8_t* out, unsigned count);
 
     int32_t m_runCount = 0;  // > 0 literal bytes to copy, < 0 repeats to emit, 0 next is a control
     uint8_t m_repeatByte = 0;

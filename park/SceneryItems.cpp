@@ -2,6 +2,7 @@
 #include "park/SceneryItems.h"
 
 #include <cstring>
+#include <vector>
 
 #include "park/MovakDoc.h"
 #include "park/ParkFileReader.h"
@@ -64,7 +65,10 @@ bool GridsCoverMap(const CMovakDoc& doc) {
 }
 
 // Clears the skip flag of every element of `type` from the surface element up, on the inner tiles.
-void ClearSkipFlags(CMovakDoc& doc, int type) {
+// Returns, for each tile (y * (m_maxX + 1) + x), whether it has such an element.
+std::vector<uint8_t> ClearSkipFlags(CMovakDoc& doc, int type) {
+    const size_t width = static_cast<size_t>(doc.m_maxX) + 1;
+    std::vector<uint8_t> has(width * (static_cast<size_t>(doc.m_maxY) + 1), 0);
     for (int y = 1; y < doc.m_maxY && y < static_cast<int>(doc.m_surfaceRows.size()); ++y) {
         const auto& row = doc.m_surfaceRows[static_cast<size_t>(y)];
         for (int x = 1; x < doc.m_maxX && x < static_cast<int>(row.size()); ++x) {
@@ -72,13 +76,16 @@ void ClearSkipFlags(CMovakDoc& doc, int type) {
             if (!e)
                 continue;
             for (;; ++e) {
-                if (e->GetType() == type)
+                if (e->GetType() == type) {
                     e->SetSkip(false);
+                    has[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 1;
+                }
                 if (e->IsLast())
                     break;
             }
         }
     }
+    return has;
 }
 
 // A wall at exactly `height` on edge d of the tile, of the object, and of colour 1 when it must match.
@@ -108,10 +115,14 @@ void CMovakDoc::BuildWallItems() {
     Register(m_sceneryParams, kWallObjects, kWallObjectCount);
     if (!GridsCoverMap(*this))
         return;
-    ClearSkipFlags(*this, MapElement::TYPE_WALL);
+    // Tiles without a wall are not searched edge by edge.
+    const std::vector<uint8_t> hasWall = ClearSkipFlags(*this, MapElement::TYPE_WALL);
+    const size_t width = static_cast<size_t>(m_maxX) + 1;
 
     for (int y = 1; y < m_maxY; ++y) {
         for (int x = 1; x < m_maxX; ++x) {
+            if (!hasWall[static_cast<size_t>(y) * width + static_cast<size_t>(x)])
+                continue;
             const MapElement* surface = m_surfaceRows[static_cast<size_t>(y)][static_cast<size_t>(x)];
             if (!surface)
                 continue;

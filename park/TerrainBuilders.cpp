@@ -130,13 +130,23 @@ void CMovakDoc::BuildGroundPatches() {
         return false;
     };
 
+    // The ride of each tile's vertical shaft, -1 when none: one pass over the openings instead of
+    // a look-up for every tile a patch tries to take.
+    std::vector<int> shafts(visited.size(), -1);
+    for (const auto& [key, openings] : m_tileOpenings) {
+        const int sx = key & 0xFF, sy = key >> 8;
+        if (openings.m_verticalShaft && sx < width && sy <= m_maxY)
+            shafts[static_cast<size_t>(sy) * width + sx] = openings.m_shaftRide;
+    }
+    auto shaftRide = [&](int x, int y) { return shafts[static_cast<size_t>(y) * width + x]; };
+
     for (int y = 1; y <= m_maxY - 1; ++y) {
         for (int x = 1; x <= m_maxX - 1; ++x) {
             if (mark(x, y))
                 continue;
             mark(x, y) = 1;
             const int style = TerrainStyle(SurfaceAt(*this, x, y));
-            GroundPatch p{x, y, x + 1, y + 1, style, GetVerticalShaftRide(x, y), g.MinTileCorner(y, x),
+            GroundPatch p{x, y, x + 1, y + 1, style, shaftRide(x, y), g.MinTileCorner(y, x),
                           g.MaxTileCorner(y, x), 0, -1};
             auto take = [&](int tx, int ty) {
                 mark(tx, ty) = 1;
@@ -145,7 +155,7 @@ void CMovakDoc::BuildGroundPatches() {
             };
             auto joins = [&](int tx, int ty) {
                 return TerrainStyle(SurfaceAt(*this, tx, ty)) == style && !mark(tx, ty) &&
-                       GetVerticalShaftRide(tx, ty) < 0;
+                       shaftRide(tx, ty) < 0;
             };
             if (p.shaftRide < 0) {
                 for (int nx = x + 1; nx < m_maxX && p.x1 - p.x0 < 8; ++nx) {

@@ -1,5 +1,6 @@
-// Opening a large real park (checksum, decode, tile walk, ride records and circuits) against the
-// floor of reading its bytes once, and the circuits alone.
+// Opening a large real park (checksum, decode, tile walk, ride records and circuits, load-time
+// tables) against the floor of reading its bytes with one read() in the same run, and the circuits
+// alone. The open's goal is at most 90 times the floor.
 // Run with --benchmark_repetitions=10 to see the medians.
 #include <benchmark/benchmark.h>
 
@@ -75,21 +76,26 @@ void BuildRideCircuits(benchmark::State& state) {
     }
 }
 
-// The floor: the file's bytes read once into memory, as `cat FILE > /dev/null` does.
+// The floor: the whole file read into a buffer by one read(), as the open's own file mapping could
+// at best bring its bytes in.
 void ReadFileOnce(benchmark::State& state) {
     if (!std::filesystem::exists(kPark)) {
         state.SkipWithError(("no " + kPark).c_str());
         return;
     }
-    std::vector<char> buffer(128 * 1024);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(kPark));
+    std::vector<char> buffer(size);
     for (auto _ : state) {
         const int fd = ::open(kPark.c_str(), O_RDONLY);
-        ssize_t n;
-        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-            benchmark::DoNotOptimize(buffer.data());
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         ::close(fd);
+        if (n != static_cast<ssize_t>(size)) {
+            state.SkipWithError("the park could not be read in one call");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * std::filesystem::file_size(kPark));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "edition1/E1Doc.h"
 #include "edition1/E1SoundTables.h"
+#include "edition1/app/E1ViewScene.h"
 #include "edition1/render/E1Environment.h"
 
 MovakStartupProfile E1StartupProfile() {
@@ -12,6 +13,7 @@ MovakStartupProfile E1StartupProfile() {
     profile.soundInstruments = kE1SoundInstruments;
     RideViewEdition& view = profile.viewEdition;
     view.makeEnvironment = [] { return std::make_unique<CE1Environment>(); };
+    view.makeScene = [] { return std::make_unique<CE1ViewScene>(); };
     view.rideRules.liftSpeedFromVehicle = true;
     view.rideRules.thrillOnAccelerationOnly = true;
     view.rideRules.soundChannelsOfClassOne = true;

@@ -231,9 +231,13 @@ HRESULT BaseDevice::Present(const RECT* src, const RECT* dst, HWND wnd, const vo
   const HRESULT hr = DoPresent();
   if (FAILED(hr)) return hr;
   if (PresentTarget* target = pp_.hDeviceWindow; target && target->WantsFrames()) {
-    std::vector<uint8_t> frame;
-    if (ReadFrontBuffer(frame))
-      target->ShowFrame(frame.data(), BackBufferWidth(), BackBufferHeight());
+    // Straight into the target's memory where it offers some, else through the device's own
+    // buffer, which lives from frame to frame.
+    if (uint8_t* memory = target->FrameMemory(BackBufferWidth(), BackBufferHeight())) {
+      if (ReadFrontBufferInto(memory)) target->FrameWritten();
+    } else if (ReadFrontBuffer(presented_)) {
+      target->ShowFrame(presented_.data(), BackBufferWidth(), BackBufferHeight());
+    }
   }
   const bool targetLost = pp_.hDeviceWindow && pp_.hDeviceWindow->IsLost() && !pp_.Windowed;
   return (lost_ || targetLost) ? D3DERR_DEVICELOST : D3D_OK;
@@ -263,6 +267,12 @@ HRESULT BaseDevice::GetDepthStencilSurface(IDirect3DSurface8** out) {
   if (!depthBuffer_) return D3DERR_NOTFOUND;
   depthBuffer_->AddRef();
   return D3D_OK;
+}
+
+bool BaseDevice::ReadFrontBufferInto(uint8_t* bgra) {
+  if (!ReadFrontBuffer(presented_)) return false;
+  std::memcpy(bgra, presented_.data(), presented_.size());
+  return true;
 }
 
 HRESULT BaseDevice::GetFrontBuffer(IDirect3DSurface8* dest) {
@@ -826,7 +836,7 @@ HRESULT BaseDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   r.vertices = vb->Data().data();
   r.verticesSize = vb->Data().size();
   r.stride = state_.stride;
-  return DoDraw(r);
+  return Draw(r);
 }
 
 HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
@@ -842,8 +852,8 @@ HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   const uint64_t vertices = vb->Data().size() >= FvfVertexSize(state_.fvf)
                                 ? (vb->Data().size() - FvfVertexSize(state_.fvf)) / state_.stride + 1
                                 : 0;
-  if (!IndicesInRange(ib->Data().data() + size_t(startIndex) * isz, isz, n, state_.baseVertex,
-                      vertices))
+  // Every index of the draw, plus the base, must name a vertex of the stream.
+  if (uint64_t(state_.baseVertex) + ib->LargestIndex(startIndex, n) >= vertices)
     return D3DERR_INVALIDCALL;
   DrawRequest r;
   r.type = type;
@@ -860,7 +870,7 @@ HRESULT BaseDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   r.verticesSize = vb->Data().size();
   r.stride = state_.stride;
   r.indexSize = isz;
-  return DoDraw(r);
+  return Draw(r);
 }
 
 HRESULT BaseDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
@@ -876,7 +886,7 @@ HRESULT BaseDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const voi
   r.vertices = static_cast<const uint8_t*>(data);
   r.verticesSize = size_t(n - 1) * stride + vsize;
   r.stride = stride;
-  const HRESULT hr = DoDraw(r);
+  const HRESULT hr = Draw(r);
   // As Direct3D: the UP calls leave stream 0 unset.
   Hold<IDirect3DVertexBuffer8>(state_.stream, nullptr);
   state_.stride = 0;
@@ -910,7 +920,7 @@ HRESULT BaseDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
   r.stride = stride;
   r.indices = static_cast<const uint8_t*>(indices);
   r.indexSize = isz;
-  const HRESULT hr = DoDraw(r);
+  const HRESULT hr = Draw(r);
   Hold<IDirect3DVertexBuffer8>(state_.stream, nullptr);
   state_.stride = 0;
   Hold<IDirect3DIndexBuffer8>(state_.indices, nullptr);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -156,6 +157,10 @@ class BaseDevice : public IDirect3DDevice8 {
   const CursorState& Cursor() const { return cursor_; }
   // Makes the device report itself lost (as a full-screen device that lost the focus).
   void InjectLoss() { lost_ = true; }
+  // Sees every checked draw just before the back end makes it, with the state it is made in (for
+  // benchmarks that draw a frame's triangles again elsewhere); none by default.
+  using DrawObserver = std::function<void(const DrawRequest&, const DeviceState&)>;
+  void SetDrawObserver(DrawObserver observer) { drawObserver_ = std::move(observer); }
 
   // The back buffer as packed BGRA8, top row first (what LockRect of the back buffer returns).
   virtual bool ReadBackBuffer(std::vector<uint8_t>& bgra) = 0;
@@ -173,6 +178,8 @@ class BaseDevice : public IDirect3DDevice8 {
   virtual HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) = 0;
   // The last presented frame as packed BGRA8 of the back buffer's size, top row first.
   virtual bool ReadFrontBuffer(std::vector<uint8_t>& bgra) = 0;
+  // The same into memory of width × height × 4 bytes that the caller provides.
+  virtual bool ReadFrontBufferInto(uint8_t* bgra);
   // Every call through the interface, with its arguments; a recording device logs them.
   virtual void Record(const char* /*op*/, std::initializer_list<uint64_t> /*args*/) {}
   // The state or the resources a draw uses changed.
@@ -197,7 +204,14 @@ class BaseDevice : public IDirect3DDevice8 {
   HRESULT CheckDrawState(bool indexed);
   void ResetState();
 
+  HRESULT Draw(const DrawRequest& request) {
+    if (drawObserver_) drawObserver_(request, state_);
+    return DoDraw(request);
+  }
+
   std::atomic<ULONG> refs_{1};
+  DrawObserver drawObserver_;
+  std::vector<uint8_t> presented_;  // the last frame handed to a target that takes no memory
   D3DPRESENT_PARAMETERS pp_{};
   uint32_t dirty_ = kDirtyAll;
   bool inScene_ = false;

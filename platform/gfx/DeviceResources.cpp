@@ -261,6 +261,39 @@ HRESULT IndexBuffer::Unlock() {
   return D3D_OK;
 }
 
+uint32_t IndexBuffer::IndexAt(size_t i) const {
+  if (IndexSize() == 2) {
+    uint16_t v;
+    std::memcpy(&v, data_.data() + 2 * i, 2);
+    return v;
+  }
+  uint32_t v;
+  std::memcpy(&v, data_.data() + 4 * i, 4);
+  return v;
+}
+
+uint32_t IndexBuffer::LargestIndex(size_t start, size_t count) const {
+  const size_t end = start + count;
+  auto scan = [this](size_t from, size_t to) {
+    uint32_t largest = 0;
+    for (size_t i = from; i < to; ++i) largest = std::max(largest, IndexAt(i));
+    return largest;
+  };
+  // While the buffer is locked its contents may change under the blocks: read the range itself.
+  if (locks_ > 0) return scan(start, end);
+  if (blockVersion_ != core.version) {
+    const size_t indices = data_.size() / IndexSize();
+    blockLargest_.assign(indices / kBlock, 0);
+    for (size_t b = 0; b < blockLargest_.size(); ++b) blockLargest_[b] = scan(b * kBlock, (b + 1) * kBlock);
+    blockVersion_ = core.version;
+  }
+  const size_t firstBlock = (start + kBlock - 1) / kBlock, lastBlock = end / kBlock;
+  if (firstBlock >= lastBlock) return scan(start, end);
+  uint32_t largest = std::max(scan(start, firstBlock * kBlock), scan(lastBlock * kBlock, end));
+  for (size_t b = firstBlock; b < lastBlock; ++b) largest = std::max(largest, blockLargest_[b]);
+  return largest;
+}
+
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
   *desc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, UINT(data_.size())};

@@ -178,16 +178,25 @@ class IndexBuffer final : public RefCounted<IDirect3DIndexBuffer8> {
   D3DFORMAT Format() const { return format_; }
   UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
   DWORD Usage() const { return usage_; }
+  // The largest of `count` indices from index `start` (which lie inside the buffer), 0 for none.
+  // Worked out from the largest index of each block of the buffer, kept for its contents since
+  // the last unlock, so a draw need not read all its indices.
+  uint32_t LargestIndex(size_t start, size_t count) const;
 
   ResourceCore core;
 
  private:
+  uint32_t IndexAt(size_t i) const;
+  static constexpr size_t kBlock = 64;  // indices per block of the known largest indices
+
   std::vector<uint8_t> data_;
   DWORD usage_;
   D3DFORMAT format_;
   D3DPOOL pool_;
   int locks_ = 0;
   bool readOnly_ = true;
+  mutable std::vector<uint32_t> blockLargest_;
+  mutable uint64_t blockVersion_ = ~uint64_t{0};
 };
 
 }  // namespace plat::gfx

@@ -18,6 +18,11 @@ class PresentTarget {
   virtual bool WantsFrames() const { return false; }
   // A presented frame: width × height pixels, B, G, R, A bytes, top row first.
   virtual void ShowFrame(const uint8_t* /*bgra*/, uint32_t /*width*/, uint32_t /*height*/) {}
+  // Memory of the target's own that the next frame of width × height pixels can be written into
+  // directly (B, G, R, A bytes, top row first, rows without gaps), saving a copy; null to be handed
+  // the frame through ShowFrame. FrameWritten follows once the pixels are there.
+  virtual uint8_t* FrameMemory(uint32_t /*width*/, uint32_t /*height*/) { return nullptr; }
+  virtual void FrameWritten() {}
   // The device's cursor over the target: its image (B, G, R, A bytes, top row first) with the hot
   // spot, whether it is shown in place of the window's own cursor, and a move of the pointer to a
   // back-buffer pixel.

@@ -1,7 +1,7 @@
 // Riding in zyk3d's own view, in the test's process: View Ride on the first-game demo park makes the
-// first edition's environment, whose scene and ride batches draw from sorted draw records in its
+// first edition's environment and park scene, whose batches draw from sorted draw records in its
 // own material rows and texture slots (track colours from row 78, station lamps in signal slots 71
-// up), with no shared transparent batch; both coasters run five minutes without crashing, the mine
+// up); both coasters run five minutes without crashing, the mine
 // train climbing its lift at the vehicle's "LiftSpeed" setting; the camera stays inside the map's
 // drawn tiles.
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "app/view/Commands.h"
 #include "edition1/app/E1Resources.h"
 #include "edition1/app/E1Startup.h"
+#include "edition1/app/E1ViewScene.h"
 #include "edition1/render/E1Environment.h"
 #include "edition1/render/E1GeometryBatch.h"
 #include "edition1/render/E1RenderTables.h"
@@ -154,6 +155,18 @@ TEST_F(E1RideView, BuildsBothCoastersFromDrawRecordsInTheFirstEditionsRowsAndSlo
         EXPECT_GT(records, 0u) << e.record->GetTypeName();
         EXPECT_TRUE(hasMainColour) << e.record->GetTypeName() << " has no record in row " << mainColour;
     }
+    // The park around the rides is the first edition's own: its ground, water and footpaths as
+    // draw records, trees in its transparent batch, and the park's guests.
+    for (CGeometryBatch* batch : {v->m_setup.ground, v->m_setup.water, v->m_setup.paths}) {
+        auto* e1 = dynamic_cast<CE1GeometryBatch*>(batch);
+        ASSERT_NE(e1, nullptr);
+        EXPECT_FALSE(e1->Records().empty());
+    }
+    EXPECT_FALSE(env->m_alphaMesh->Records().empty()) << "no trees";
+    auto* scene = dynamic_cast<CE1ViewScene*>(v->m_editionScene.get());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->Scene().Peeps().Instances().empty()) << "no guests";
+
     // The station signals live in slots 71 up, one per station in ride order: red (slot 12's lamp)
     // when the trains are built, green (slot 13's) for every station 0 at the first Play.
     const auto slot = [env](int s) { return env->m_textures[static_cast<size_t>(s)].texture; };

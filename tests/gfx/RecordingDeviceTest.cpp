@@ -296,3 +296,56 @@ TEST(RecordingDevice, RefusesAnotherDevicesResources) {
   EXPECT_EQ(vb->Release(), 0u);
   EXPECT_EQ(ib->Release(), 0u);
 }
+
+// One index naming a vertex past the stream, at places inside and at the edges of the blocks that
+// the index buffer keeps its largest indices for: a draw that holds it is refused, every draw
+// beside it is made, also after the buffer's contents change.
+TEST(RecordingDevice, IndexedDrawsAreCheckedAgainstTheRangeTheyDraw) {
+  DevicePtr dev(RecordingDevice::Create());
+  constexpr UINT kVertices = 100, kIndices = 600;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(kVertices * 32, D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED, &vb), D3D_OK);
+  ASSERT_EQ(dev->CreateIndexBuffer(kIndices * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  dev->SetVertexShader(0x112);
+  dev->SetStreamSource(0, vb, 32);
+  dev->SetIndices(ib, 0);
+  auto fill = [&](UINT bad) {
+    BYTE* p = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    for (UINT i = 0; i < kIndices; ++i) {
+      const uint16_t v = i == bad ? uint16_t(kVertices) : uint16_t(i % kVertices);
+      std::memcpy(p + 2 * i, &v, 2);
+    }
+    ib->Unlock();
+  };
+  auto draw = [&](UINT start, UINT triangles) {
+    return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kVertices, start, triangles);
+  };
+  struct Case {
+    UINT bad;  // where the index past the stream is
+  };
+  for (const Case c : {Case{0}, Case{63}, Case{64}, Case{130}, Case{191}, Case{599}}) {
+    fill(c.bad);
+    const UINT first = c.bad / 3 * 3;  // the first index of its triangle
+    EXPECT_EQ(draw(0, kIndices / 3), D3DERR_INVALIDCALL) << c.bad;
+    EXPECT_EQ(draw(first, 1), D3DERR_INVALIDCALL) << c.bad;
+    if (first >= 3) {
+      EXPECT_EQ(draw(0, first / 3), D3D_OK) << c.bad;
+    }
+    if (first + 3 < kIndices) {
+      EXPECT_EQ(draw(first + 3, (kIndices - first - 3) / 3), D3D_OK) << c.bad;
+    }
+  }
+  // Rewritten without the bad index, the whole buffer draws again.
+  fill(kIndices);
+  EXPECT_EQ(draw(0, kIndices / 3), D3D_OK);
+  // A base vertex moves every index: now the largest one is past the stream.
+  dev->SetIndices(ib, 1);
+  EXPECT_EQ(draw(0, kIndices / 3), D3DERR_INVALIDCALL);
+  EXPECT_EQ(draw(0, 33), D3D_OK);  // indices 0 to 98 only
+  dev->SetStreamSource(0, nullptr, 0);
+  dev->SetIndices(nullptr, 0);
+  vb->Release();
+  ib->Release();
+}

@@ -36,6 +36,9 @@ V3 Unit(V3 a) {
 
 enum Material { kColour1, kColour2, kColour3, kStone, kMaterials };
 
+// The guest figures' own subsets: body and trim take the guest colours when drawn.
+enum GuestMaterial { kGuestBody, kGuestTrim, kGuestSkin, kGuestBalloon, kGuestString, kGuestMaterials };
+
 struct Face {
     std::vector<V3> corners;
     V3 normal;
@@ -82,6 +85,29 @@ public:
         Polygon({e, f, g, h}, {0, -n.y, -n.z}, under);
         Polygon({a, d, h, e}, {-1, 0, 0}, under);
         Polygon({b, c, g, f}, {1, 0, 0}, under);
+    }
+
+    // A face of one of the guest materials (the material index is kept as given).
+    void GuestPolygon(std::vector<V3> corners, V3 normal, GuestMaterial m) { Polygon(std::move(corners), normal, static_cast<Material>(m)); }
+    void GuestBox(V3 lo, V3 hi, GuestMaterial m) { Box(lo, hi, static_cast<Material>(m)); }
+
+    // The guest figures: "body.bmp" and "trim.bmp" name the subsets that take the guest colours.
+    std::string GuestText(const std::string& name) const {
+        std::ostringstream s;
+        s.setf(std::ios::fixed);
+        s.precision(4);
+        s << "xof 0303txt 0032\n// " << name << ": drawn by tools/mkscenery for Quorvane.\n\n";
+        s << "Frame Guest {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+        s << " Mesh GuestMesh {\n";
+        xmesh::WriteFaces(s, faces_, kGuestMaterials);
+        for (const char* role : {"body.bmp", "trim.bmp"})
+            s << "   Material { 1.0;1.0;1.0;1.0;; 4.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; TextureFilename { \"" << role
+              << "\"; } }\n";
+        s << "   Material { 0.93;0.74;0.58;1.0;; 2.0; 0.05;0.05;0.05;; 0.0;0.0;0.0;; }\n";  // skin
+        s << "   Material { 0.90;0.12;0.15;1.0;; 8.0; 0.4;0.4;0.4;; 0.0;0.0;0.0;; }\n";    // balloon
+        s << "   Material { 0.25;0.25;0.25;1.0;; 2.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";    // string
+        s << "  }\n }\n}\n";
+        return s.str();
     }
 
     std::string Text(const std::string& name) const {
@@ -267,6 +293,62 @@ Model CorrugatedRoof() {
     return m;
 }
 
+// A standing guest, about a third of a tile tall, feet on the origin, facing +z: trousers and
+// shoes in the trim colour, shirt and sleeves in the body colour, hands and head bare.
+Model Guest() {
+    Model m;
+    for (float x : {-0.75f, 0.1f}) {
+        m.GuestBox({x, 0, -0.35f}, {x + 0.65f, 0.35f, 0.5f}, kGuestTrim);      // shoe
+        m.GuestBox({x, 0.35f, -0.3f}, {x + 0.65f, 2.4f, 0.3f}, kGuestTrim);    // leg
+    }
+    m.GuestBox({-0.8f, 2.4f, -0.4f}, {0.8f, 4.3f, 0.4f}, kGuestBody);          // shirt
+    for (float x : {-1.2f, 0.8f}) {
+        m.GuestBox({x, 2.8f, -0.25f}, {x + 0.4f, 4.2f, 0.25f}, kGuestBody);    // sleeve
+        m.GuestBox({x + 0.02f, 2.45f, -0.2f}, {x + 0.38f, 2.8f, 0.2f}, kGuestSkin);  // hand
+    }
+    m.GuestBox({-0.2f, 4.3f, -0.2f}, {0.2f, 4.5f, 0.2f}, kGuestSkin);          // neck
+    m.GuestBox({-0.5f, 4.5f, -0.5f}, {0.5f, 5.5f, 0.5f}, kGuestSkin);          // head
+    m.GuestBox({-0.55f, 5.2f, -0.55f}, {0.55f, 5.6f, 0.55f}, kGuestTrim);      // cap
+    m.GuestBox({-0.55f, 5.2f, 0.55f}, {0.55f, 5.3f, 0.95f}, kGuestTrim);       // its peak, to the front
+    return m;
+}
+
+// The guest holding a balloon on a string in the right hand.
+Model GuestWithBalloon() {
+    Model m = Guest();
+    const V3 hand{1.0f, 2.65f, 0.0f};
+    const V3 knot{1.6f, 8.2f, 0.2f};
+    m.GuestBox({hand.x - 0.04f, hand.y, hand.z - 0.04f}, {hand.x + 0.04f, knot.y, hand.z + 0.04f}, kGuestString);
+    // A ball of flat facets: 8 around, 6 from bottom to top.
+    constexpr int kAround = 8, kUp = 6;
+    const float kPi = 3.14159265f;
+    const float radius = 1.2f;
+    const V3 c{hand.x, knot.y + radius, hand.z};
+    auto at = [&](int i, int j) {
+        const float a = 2 * kPi * static_cast<float>(i) / kAround;
+        const float b = -kPi / 2 + kPi * static_cast<float>(j) / kUp;
+        // A little taller than wide, as balloons are.
+        return V3{c.x + radius * std::cos(b) * std::cos(a), c.y + 1.15f * radius * std::sin(b),
+                  c.z + radius * std::cos(b) * std::sin(a)};
+    };
+    for (int j = 0; j < kUp; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            std::vector<V3> corners{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (j == 0)
+                corners.erase(corners.begin());  // the bottom point
+            else if (j == kUp - 1)
+                corners.pop_back();  // the top point
+            V3 mid{0, 0, 0};
+            for (const V3& p : corners)
+                mid = V3{mid.x + p.x, mid.y + p.y, mid.z + p.z};
+            const float n = static_cast<float>(corners.size());
+            mid = V3{mid.x / n, mid.y / n, mid.z / n};
+            m.GuestPolygon(corners, mid - c, kGuestBalloon);
+        }
+    }
+    return m;
+}
+
 // Station buildings: a booth on each side of the walk-through (x beyond +-4), joined overhead.
 // The entrance is tall and open, under a pitched roof with a sign board across its front; the exit
 // is low and square, under a flat roof, with a barrier rail across its middle, so that the two are
@@ -347,6 +429,18 @@ int main(int argc, char** argv) {
         {"SUMRF.x", SummitRoof()},
         {"CORROOF.x", CorrugatedRoof()},
     };
+    const Item guests[] = {
+        {"peep.x", Guest()},
+        {"peepballoon.x", GuestWithBalloon()},
+    };
+    for (const Item& item : guests) {
+        std::ofstream file(out + "/" + item.name, std::ios::binary);
+        file << item.model.GuestText(item.name);
+        if (!file) {
+            std::cerr << "cannot write " << out << "/" << item.name << "\n";
+            return 1;
+        }
+    }
     for (const Item& item : items) {
         std::ofstream file(out + "/" + item.name, std::ios::binary);
         file << item.model.Text(item.name);

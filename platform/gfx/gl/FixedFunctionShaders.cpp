@@ -30,11 +30,29 @@ uniform mat4 uTexMatrix[4];
 uniform float uFogStart, uFogEnd, uFogDensity;
 uniform float uPointSize;
 
+// Only what the variant's fragment shader reads is passed on and interpolated.
 out vec4 vDiffuse;
+#if USES_SPECULAR
 out vec4 vSpecular;
-out vec4 vTex[4];
+#endif
+#if TEX_COORDS0
+out vec4 vTex0;
+#endif
+#if TEX_COORDS1
+out vec4 vTex1;
+#endif
+#if TEX_COORDS2
+out vec4 vTex2;
+#endif
+#if TEX_COORDS3
+out vec4 vTex3;
+#endif
+#if FOG_MODE == 1
 out float vFogFactor;
+#endif
+#if FOG_MODE == 2
 out float vFogDepth;
+#endif
 
 // Colour sources: 0 material, 1 vertex diffuse, 2 vertex specular (already resolved to the
 // material where the vertex lacks that colour).
@@ -162,7 +180,10 @@ void main() {
   specular = vec4(clamp(ms.rgb * gSpec, 0.0, 1.0), aSpecular.a);
 #endif
   vDiffuse = diffuse;
+#if USES_SPECULAR
   vSpecular = specular;
+#endif
+  vec4 vTex[4];
 
 #if TEX_TRANSFORM0
   vTex[0] = transformed(0, aTex0, TEX_COMPONENTS0);
@@ -199,7 +220,22 @@ void main() {
 
   // Fog: a vertex fog mode computes the factor from the view-space depth (or the distance with
   // range fog); otherwise the vertex's specular alpha carries it.
+#if TEX_COORDS0
+  vTex0 = vTex[0];
+#endif
+#if TEX_COORDS1
+  vTex1 = vTex[1];
+#endif
+#if TEX_COORDS2
+  vTex2 = vTex[2];
+#endif
+#if TEX_COORDS3
+  vTex3 = vTex[3];
+#endif
+#if FOG_MODE == 2
   vFogDepth = viewPos.z;
+#endif
+#if FOG_MODE == 1
 #if FOG_VERTEX_MODE != 0
 #if RANGE_FOG
   vFogFactor = clamp(fogFactor(FOG_VERTEX_MODE, length(viewPos.xyz)), 0.0, 1.0);
@@ -208,6 +244,7 @@ void main() {
 #endif
 #else
   vFogFactor = aSpecular.a;
+#endif
 #endif
 #if HAS_POINT_SIZE
   gl_PointSize = aPointSize;
@@ -219,10 +256,29 @@ void main() {
 
 const char* const kFixedFunctionFragmentShader = R"GLSL(
 in vec4 vDiffuse;
+#if USES_SPECULAR
 in vec4 vSpecular;
-in vec4 vTex[4];
+#else
+const vec4 vSpecular = vec4(0.0);  // no stage selects it and it is not added
+#endif
+#if TEX_COORDS0
+in vec4 vTex0;
+#endif
+#if TEX_COORDS1
+in vec4 vTex1;
+#endif
+#if TEX_COORDS2
+in vec4 vTex2;
+#endif
+#if TEX_COORDS3
+in vec4 vTex3;
+#endif
+#if FOG_MODE == 1
 in float vFogFactor;
+#endif
+#if FOG_MODE == 2
 in float vFogDepth;
+#endif
 
 uniform sampler2D uTex0, uTex1, uTex2, uTex3;
 uniform vec4 uTextureFactor;
@@ -311,16 +367,32 @@ bool passes(int func, int a, int ref) {
 void main() {
   vec4 current = vDiffuse;
 #if STAGE_COUNT > 0
-  current = stage(current, TEX_SAMPLE0 ? texture(uTex0, projected(vTex[0], TEX_PROJECTED0).xy) : vec4(0.0), STAGE0);
+#if TEX_COORDS0
+  current = stage(current, texture(uTex0, projected(vTex0, TEX_PROJECTED0).xy), STAGE0);
+#else
+  current = stage(current, vec4(0.0), STAGE0);
+#endif
 #endif
 #if STAGE_COUNT > 1
-  current = stage(current, TEX_SAMPLE1 ? texture(uTex1, projected(vTex[1], TEX_PROJECTED1).xy) : vec4(0.0), STAGE1);
+#if TEX_COORDS1
+  current = stage(current, texture(uTex1, projected(vTex1, TEX_PROJECTED1).xy), STAGE1);
+#else
+  current = stage(current, vec4(0.0), STAGE1);
+#endif
 #endif
 #if STAGE_COUNT > 2
-  current = stage(current, TEX_SAMPLE2 ? texture(uTex2, projected(vTex[2], TEX_PROJECTED2).xy) : vec4(0.0), STAGE2);
+#if TEX_COORDS2
+  current = stage(current, texture(uTex2, projected(vTex2, TEX_PROJECTED2).xy), STAGE2);
+#else
+  current = stage(current, vec4(0.0), STAGE2);
+#endif
 #endif
 #if STAGE_COUNT > 3
-  current = stage(current, TEX_SAMPLE3 ? texture(uTex3, projected(vTex[3], TEX_PROJECTED3).xy) : vec4(0.0), STAGE3);
+#if TEX_COORDS3
+  current = stage(current, texture(uTex3, projected(vTex3, TEX_PROJECTED3).xy), STAGE3);
+#else
+  current = stage(current, vec4(0.0), STAGE3);
+#endif
 #endif
 #if SPECULAR_ADD
   current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));

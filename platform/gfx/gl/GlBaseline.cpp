@@ -29,6 +29,14 @@ std::unique_ptr<GlBaseline> GlBaseline::Create(uint32_t width, uint32_t height,
                                                const std::vector<float>& positions,
                                                const std::vector<uint32_t>& indices,
                                                const float matrix[16], std::string* error) {
+  return Create(width, height, positions, 12, indices, matrix, error);
+}
+
+std::unique_ptr<GlBaseline> GlBaseline::Create(uint32_t width, uint32_t height,
+                                               const std::vector<float>& positions,
+                                               uint32_t strideBytes,
+                                               const std::vector<uint32_t>& indices,
+                                               const float matrix[16], std::string* error) {
   std::unique_ptr<GlBaseline> b(new GlBaseline);
   b->context_ = EglContext::Create(error);
   if (!b->context_) return nullptr;
@@ -73,7 +81,7 @@ std::unique_ptr<GlBaseline> GlBaseline::Create(uint32_t width, uint32_t height,
   glBindBuffer(GL_ARRAY_BUFFER, b->vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * 4), positions.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(strideBytes), nullptr);
   glGenBuffers(1, &b->ibo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),

@@ -20,6 +20,13 @@ class GlBaseline {
                                             const std::vector<float>& positions,
                                             const std::vector<uint32_t>& indices,
                                             const float matrix[16], std::string* error);
+  // The same with vertices of `strideBytes` bytes each (a multiple of 4) whose first three floats
+  // are the position; the rest is in the buffer but not read, as a scene's normals and
+  // coordinates would be.
+  static std::unique_ptr<GlBaseline> Create(uint32_t width, uint32_t height,
+                                            const std::vector<float>& vertices, uint32_t strideBytes,
+                                            const std::vector<uint32_t>& indices,
+                                            const float matrix[16], std::string* error);
   ~GlBaseline();
   // Clears, draws every triangle in one call and waits for the result.
   void DrawFrame();

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/gfx/gl/FixedFunctionShaders.h"
 
 namespace plat::gfx {
+
+static_assert(sizeof(ShaderKey::lightType) / sizeof(uint32_t) == kShaderLights);
+static_assert(sizeof(ShaderKey::stage) / sizeof(ShaderKey::Stage) == kShaderStages);
 
 namespace {
 
@@ -34,9 +38,13 @@ void ColourOf(D3DCOLOR c, float out[4]) {
 class GlName final : public GpuObject {
  public:
   enum Kind { kTexture, kBuffer };
-  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context)
-      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context) {}
+  // `deleted` (textures only) counts the textures deleted, so the device knows its record of
+  // the units' bindings may name a texture that is gone.
+  GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context,
+         std::shared_ptr<uint64_t> deleted = nullptr)
+      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context), deleted_(std::move(deleted)) {}
   ~GlName() override {
+    if (deleted_) ++*deleted_;
     if (!*alive_ || !context_->MakeCurrent()) return;
     if (kind_ == kTexture)
       glDeleteTextures(1, &name_);
@@ -50,6 +58,14 @@ class GlName final : public GpuObject {
   GLuint name_;
   std::shared_ptr<bool> alive_;
   GlContext* context_;
+  std::shared_ptr<uint64_t> deleted_;
+};
+
+// A sampler's parameters as last set, so that only changes reach GL.
+struct SamplerParams {
+  GLint mag = -1, min = -1, wrapS = -1, wrapT = -1;
+  float border[4] = {-1, -1, -1, -1};
+  float lodBias = -1e30f, minLod = -1e30f;
 };
 
 GLenum BlendFactor(DWORD b) {
@@ -165,9 +181,16 @@ struct ShaderProgram {
 struct GlObjects {
   GLuint vao = 0, streamVbo = 0, streamIbo = 0;
   GLuint samplers[kShaderStages] = {};
+  SamplerParams samplerParams[kShaderStages];
+  // The texture bound to each stage's unit (0 none), valid while no texture was deleted since.
+  GLuint boundTextures[kShaderStages] = {};
+  bool boundValid = false;
+  std::shared_ptr<uint64_t> deletedTextures = std::make_shared<uint64_t>(0);
+  uint64_t deletedSeen = 0;
   GLuint fbo = 0, colour = 0, depth = 0;         // the back buffer (maybe multisampled)
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
+  std::vector<uint8_t> readRows;                 // a read-back frame, bottom row first
   GLint samples = 0;
   int depthBits = 24;
   // Cache of the vertex input last specified.
@@ -177,9 +200,9 @@ struct GlObjects {
   DWORD inputCoordSets[kShaderStages] = {};
   bool inputValid = false;
   GLuint boundElements = 0;
-  std::map<std::string, std::unique_ptr<ShaderProgram>> programs;
+  std::unordered_map<ShaderKey, std::unique_ptr<ShaderProgram>, ShaderKeyHash> programs;
   ShaderProgram* current = nullptr;
-  std::string currentKey;
+  ShaderKey currentKey;
 };
 
 namespace {
@@ -411,7 +434,8 @@ unsigned GlDevice::TextureName(Texture* t) {
   GLuint name = obj ? obj->Name() : 0;
   if (!obj) {
     glGenTextures(1, &name);
-    t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get());
+    t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get(),
+                                           gl_->deletedTextures);
     obj = static_cast<GlName*>(t->core.gpu.get());
   }
   glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage samples from
@@ -467,11 +491,19 @@ unsigned GlDevice::BufferName(IndexBuffer* ib) {
 }
 
 void GlDevice::ApplyTextures(uint32_t dirty) {
+  // A deleted texture leaves its units unbound, and GL may give its name to the next texture.
+  if (*gl_->deletedTextures != gl_->deletedSeen) {
+    gl_->deletedSeen = *gl_->deletedTextures;
+    gl_->boundValid = false;
+  }
   for (int s = 0; s < kShaderStages; ++s) {
     auto* t = dynamic_cast<Texture*>(state_.textures[size_t(s)]);
     const GLuint name = t ? TextureName(t) : 0;
-    glActiveTexture(GLenum(GL_TEXTURE0 + s));
-    glBindTexture(GL_TEXTURE_2D, name);
+    if (!gl_->boundValid || gl_->boundTextures[s] != name) {
+      glActiveTexture(GLenum(GL_TEXTURE0 + s));
+      glBindTexture(GL_TEXTURE_2D, name);
+      gl_->boundTextures[s] = name;
+    }
     if (!(dirty & (kDirtyStages | kDirtyTextures))) continue;
     const auto& st = state_.stageStates[size_t(s)];
     const GLuint sampler = gl_->samplers[s];
@@ -486,16 +518,28 @@ void GlDevice::ApplyTextures(uint32_t dirty) {
       else
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     }
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(st[D3DTSS_ADDRESSU])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(st[D3DTSS_ADDRESSV])));
+    // Only the parameters that differ from the sampler's own are set.
+    SamplerParams& last = gl_->samplerParams[s];
+    auto seti = [sampler](GLenum pname, GLint value, GLint& was) {
+      if (was != value) glSamplerParameteri(sampler, pname, value), was = value;
+    };
+    auto setf = [sampler](GLenum pname, float value, float& was) {
+      if (std::memcmp(&was, &value, sizeof value) != 0) glSamplerParameterf(sampler, pname, value), was = value;
+    };
+    seti(GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST, last.mag);
+    seti(GL_TEXTURE_MIN_FILTER, GLint(minFilter), last.min);
+    seti(GL_TEXTURE_WRAP_S, GLint(AddressMode(st[D3DTSS_ADDRESSU])), last.wrapS);
+    seti(GL_TEXTURE_WRAP_T, GLint(AddressMode(st[D3DTSS_ADDRESSV])), last.wrapT);
     float border[4];
     ColourOf(st[D3DTSS_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DTSS_MIPMAPLODBIAS]));
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(st[D3DTSS_MAXMIPLEVEL]));
+    if (std::memcmp(border, last.border, sizeof border) != 0) {
+      glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+      std::memcpy(last.border, border, sizeof border);
+    }
+    setf(GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DTSS_MIPMAPLODBIAS]), last.lodBias);
+    setf(GL_TEXTURE_MIN_LOD, float(st[D3DTSS_MAXMIPLEVEL]), last.minLod);
   }
+  gl_->boundValid = true;
 }
 
 namespace {
@@ -513,94 +557,146 @@ GLint CoordComponents(DWORD fvf, UINT set) {
 
 }  // namespace
 
-// The switches of the program variant the current state needs, as #define lines.
-std::string GlDevice::BuildShaderKey(bool pre) const {
+// The switches of the program variant the current state needs: plain integers, compared and
+// hashed as one block of words on every state change, turned into #define lines only when a new
+// variant is compiled.
+ShaderKey GlDevice::BuildShaderKey(bool pre) const {
   const auto& rs = state_.renderStates;
   const DWORD fvf = state_.fvf;
-  std::ostringstream k;
-  auto def = [&](const char* name, long value) { k << "#define " << name << ' ' << value << '\n'; };
-  def("PRETRANSFORMED", pre);
+  ShaderKey k;
+  k.pretransformed = pre;
   const bool lighting = !pre && rs[D3DRS_LIGHTING] != 0;
-  def("LIGHTING", lighting);
+  k.lighting = lighting;
   if (lighting) {
-    int n = 0;
+    uint32_t n = 0;
     for (const auto& [index, slot] : state_.lights) {
-      if (!slot.enabled || n >= kShaderLights) continue;
-      k << "#define LIGHT_TYPE" << n << ' ' << int(slot.light.Type) << '\n';
+      if (!slot.enabled || n >= uint32_t(kShaderLights)) continue;
+      k.lightType[n] = uint32_t(slot.light.Type);
       ++n;
     }
-    def("LIGHT_COUNT", n);
-    def("SPECULAR", rs[D3DRS_SPECULARENABLE] != 0);
-    def("NORMALIZE", rs[D3DRS_NORMALIZENORMALS] != 0);
-    def("LOCAL_VIEWER", rs[D3DRS_LOCALVIEWER] != 0);
+    k.lightCount = n;
+    k.specular = rs[D3DRS_SPECULARENABLE] != 0;
+    k.normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
+    k.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
     // A source naming a vertex colour the vertices lack takes the material's.
-    auto source = [&](D3DRENDERSTATETYPE state) {
+    auto source = [&](D3DRENDERSTATETYPE state) -> uint32_t {
       const DWORD src = rs[state];
       if (!rs[D3DRS_COLORVERTEX]) return 0;
       if (src == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return 1;
       if (src == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return 2;
       return 0;
     };
-    def("DIFFUSE_SOURCE", source(D3DRS_DIFFUSEMATERIALSOURCE));
-    def("AMBIENT_SOURCE", source(D3DRS_AMBIENTMATERIALSOURCE));
-    def("SPECULAR_SOURCE", source(D3DRS_SPECULARMATERIALSOURCE));
-    def("EMISSIVE_SOURCE", source(D3DRS_EMISSIVEMATERIALSOURCE));
-  } else {
-    def("LIGHT_COUNT", 0);
-    def("SPECULAR", 0);
+    k.diffuseSource = source(D3DRS_DIFFUSEMATERIALSOURCE);
+    k.ambientSource = source(D3DRS_AMBIENTMATERIALSOURCE);
+    k.specularSource = source(D3DRS_SPECULARMATERIALSOURCE);
+    k.emissiveSource = source(D3DRS_EMISSIVEMATERIALSOURCE);
   }
   // Texture stages up to the first disabled colour operation. A stage whose operation reads a
   // texture that is not there passes the previous result on (at stage 0, the diffuse colour),
   // for colour and alpha separately.
-  int stages = 0;
-  while (stages < kShaderStages &&
-         state_.stageStates[size_t(stages)][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+  uint32_t stages = 0;
+  while (stages < uint32_t(kShaderStages) &&
+         state_.stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
     ++stages;
-  def("STAGE_COUNT", stages);
-  for (int s = 0; s < stages; ++s) {
-    const auto& st = state_.stageStates[size_t(s)];
-    const bool hasTexture = state_.textures[size_t(s)] != nullptr;
+  k.stageCount = stages;
+  for (uint32_t s = 0; s < stages; ++s) {
+    const auto& st = state_.stageStates[s];
+    const bool hasTexture = state_.textures[s] != nullptr;
     DWORD cop = st[D3DTSS_COLOROP], c1 = st[D3DTSS_COLORARG1], c2 = st[D3DTSS_COLORARG2];
     DWORD aop = st[D3DTSS_ALPHAOP], a1 = st[D3DTSS_ALPHAARG1], a2 = st[D3DTSS_ALPHAARG2];
     if (!hasTexture && ReadsTexture(cop, c1, c2)) cop = D3DTOP_SELECTARG1, c1 = D3DTA_CURRENT;
     if (!hasTexture && ReadsTexture(aop, a1, a2)) aop = D3DTOP_SELECTARG1, a1 = D3DTA_CURRENT;
-    k << "#define STAGE" << s << ' ' << cop << ", " << c1 << ", " << c2 << ", " << aop << ", "
-      << a1 << ", " << a2 << '\n';
-    k << "#define TEX_SAMPLE" << s << ' ' << (hasTexture ? "true" : "false") << '\n';
+    ShaderKey::Stage& ks = k.stage[s];
+    ks.colorOp = cop, ks.colorArg1 = c1, ks.colorArg2 = c2;
+    ks.alphaOp = aop, ks.alphaArg1 = a1, ks.alphaArg2 = a2;
+    ks.sample = hasTexture;
     const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
     const GLint comps = CoordComponents(fvf, st[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-    const bool transform = !pre && (flags & 0xFF) != 0;
-    k << "#define TEX_TRANSFORM" << s << ' ' << int(transform) << '\n';
-    k << "#define TEX_COMPONENTS" << s << ' ' << comps << '\n';
-    const GLint count = GLint(flags & 0xFF);
-    k << "#define TEX_PROJECTED" << s << ' '
-      << ((flags & D3DTTFF_PROJECTED) ? (count ? count : comps) : 0) << '\n';
+    ks.transform = !pre && (flags & 0xFF) != 0;
+    ks.components = uint32_t(comps);
+    const uint32_t count = flags & 0xFF;
+    ks.projected = (flags & D3DTTFF_PROJECTED) ? (count ? count : uint32_t(comps)) : 0;
   }
-  if (stages == 0) def("TEX_TRANSFORM0", 0);
-  def("SPECULAR_ADD", rs[D3DRS_SPECULARENABLE] != 0);
+  k.specularAdd = rs[D3DRS_SPECULARENABLE] != 0;
   // Fog: table fog when a table mode is set, else vertex fog when a vertex mode is set (and the
   // vertices are not pretransformed), else the factor in the specular alpha.
   const bool fog = rs[D3DRS_FOGENABLE] != 0;
   const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
   const bool tableFog = fog && table >= D3DFOG_EXP && table <= D3DFOG_LINEAR;
-  def("FOG_MODE", !fog ? 0 : tableFog ? 2 : 1);
-  def("FOG_TABLE_MODE", tableFog ? long(table) : 0);
-  def("FOG_VERTEX_MODE",
-      (fog && !tableFog && !pre && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) ? long(vertex)
-                                                                                    : 0);
-  def("RANGE_FOG", rs[D3DRS_RANGEFOGENABLE] != 0);
-  def("HAS_POINT_SIZE", (fvf & D3DFVF_PSIZE) != 0);
+  k.fogMode = !fog ? 0 : tableFog ? 2 : 1;
+  k.fogTableMode = tableFog ? table : 0;
+  k.fogVertexMode =
+      (fog && !tableFog && !pre && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) ? vertex : 0;
+  k.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+  k.hasPointSize = (fvf & D3DFVF_PSIZE) != 0;
   const DWORD func = rs[D3DRS_ALPHAFUNC];
-  def("ALPHA_FUNC", (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS)
-                        ? long(func)
-                        : long(D3DCMP_ALWAYS));
-  return k.str();
+  k.alphaFunc = (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS)
+                    ? func
+                    : uint32_t(D3DCMP_ALWAYS);
+  return k;
 }
 
-ShaderProgram* GlDevice::ProgramFor(const std::string& key, std::string* error) {
+namespace {
+
+// The variant's switches as the #define lines that open both of its shaders.
+std::string KeyText(const ShaderKey& k) {
+  std::string text;
+  auto def = [&](const std::string& name, long value) {
+    text += "#define " + name + ' ' + std::to_string(value) + '\n';
+  };
+  def("PRETRANSFORMED", k.pretransformed);
+  def("LIGHTING", k.lighting);
+  if (k.lighting) {
+    for (uint32_t n = 0; n < k.lightCount; ++n) def("LIGHT_TYPE" + std::to_string(n), k.lightType[n]);
+    def("LIGHT_COUNT", k.lightCount);
+    def("SPECULAR", k.specular);
+    def("NORMALIZE", k.normalize);
+    def("LOCAL_VIEWER", k.localViewer);
+    def("DIFFUSE_SOURCE", k.diffuseSource);
+    def("AMBIENT_SOURCE", k.ambientSource);
+    def("SPECULAR_SOURCE", k.specularSource);
+    def("EMISSIVE_SOURCE", k.emissiveSource);
+  } else {
+    def("LIGHT_COUNT", 0);
+    def("SPECULAR", 0);
+  }
+  def("STAGE_COUNT", k.stageCount);
+  // The fragment shader reads the specular colour only where a stage selects it or it is added.
+  bool usesSpecular = k.specularAdd != 0;
+  for (uint32_t s = 0; s < k.stageCount; ++s) {
+    const ShaderKey::Stage& st = k.stage[s];
+    const std::string n = std::to_string(s);
+    text += "#define STAGE" + n + ' ' + std::to_string(st.colorOp) + ", " + std::to_string(st.colorArg1) +
+            ", " + std::to_string(st.colorArg2) + ", " + std::to_string(st.alphaOp) + ", " +
+            std::to_string(st.alphaArg1) + ", " + std::to_string(st.alphaArg2) + '\n';
+    text += "#define TEX_SAMPLE" + n + ' ' + (st.sample ? "true" : "false") + '\n';
+    def("TEX_TRANSFORM" + n, st.transform);
+    def("TEX_COMPONENTS" + n, st.components);
+    def("TEX_PROJECTED" + n, st.projected);
+    for (uint32_t arg : {st.colorArg1, st.colorArg2, st.alphaArg1, st.alphaArg2})
+      usesSpecular = usesSpecular || (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR;
+  }
+  if (k.stageCount == 0) def("TEX_TRANSFORM0", 0);
+  // A stage's coordinates are passed on only where it samples its texture.
+  for (uint32_t s = 0; s < uint32_t(kShaderStages); ++s)
+    def("TEX_COORDS" + std::to_string(s), s < k.stageCount && k.stage[s].sample);
+  def("SPECULAR_ADD", k.specularAdd);
+  def("USES_SPECULAR", usesSpecular);
+  def("FOG_MODE", k.fogMode);
+  def("FOG_TABLE_MODE", k.fogTableMode);
+  def("FOG_VERTEX_MODE", k.fogVertexMode);
+  def("RANGE_FOG", k.rangeFog);
+  def("HAS_POINT_SIZE", k.hasPointSize);
+  def("ALPHA_FUNC", k.alphaFunc);
+  return text;
+}
+
+}  // namespace
+
+ShaderProgram* GlDevice::ProgramFor(const ShaderKey& key, std::string* error) {
   auto it = gl_->programs.find(key);
   if (it != gl_->programs.end()) return it->second.get();
-  const std::string header = "#version 330 core\n" + key;
+  const std::string header = "#version 330 core\n" + KeyText(key);
   const std::string vsSource = header + kFixedFunctionVertexShader;
   const std::string fsSource = header + kFixedFunctionFragmentShader;
   GLuint vs = CompileShader(GL_VERTEX_SHADER, vsSource.c_str(), error);
@@ -757,13 +853,13 @@ void GlDevice::ApplyState(bool pre) {
   glBindVertexArray(gl_->vao);
   if (!gl_->current || (dirty & (kDirtyRender | kDirtyStages | kDirtyTextures | kDirtyLights |
                                  kDirtyVertexInput))) {
-    std::string key = BuildShaderKey(pre);
-    if (!gl_->current || key != gl_->currentKey) {
+    const ShaderKey key = BuildShaderKey(pre);
+    if (!gl_->current || !(key == gl_->currentKey)) {
       ShaderProgram* program = ProgramFor(key, nullptr);
       if (program) {
         if (program != gl_->current) dirty = kDirtyAll;  // its uniforms hold older values
         gl_->current = program;
-        gl_->currentKey = std::move(key);
+        gl_->currentKey = key;
         glUseProgram(program->name);
       }
     }
@@ -955,6 +1051,7 @@ HRESULT GlDevice::DoPresent() {
                                          interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
   MarkDirty(kDirtyViewport | kDirtyRender);  // the context may have used its own state
+  gl_->boundValid = false;
   glFlush();
   return shown ? D3D_OK : D3DERR_DEVICELOST;
 }
@@ -964,26 +1061,41 @@ HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {
   DeleteFramebuffers();
   gl_->inputValid = false;
   gl_->boundElements = 0;
+  gl_->boundValid = false;
   // The new parameters are already in force: build the buffers for them.
   std::string error;
   return MakeFramebuffers(&error) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 void GlDevice::ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra) {
+  bgra.resize(size_t(BackBufferWidth()) * BackBufferHeight() * 4);
+  ReadFramebufferInto(fbo, bgra.data());
+}
+
+void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
   const UINT w = BackBufferWidth(), h = BackBufferHeight();
-  std::vector<uint8_t> rows(size_t(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
-  // GL gives the bottom row first; surfaces are top row first.
-  bgra.resize(rows.size());
   const size_t pitch = size_t(w) * 4;
+  // GL gives the bottom row first, surfaces are top row first: read into the device's own
+  // buffer, then turn the rows over on the way out (a flipped copy on the GPU would cost a
+  // program of its own in every new context). A back buffer without alpha reads as opaque.
+  gl_->readRows.resize(pitch * h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
   const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
   for (UINT y = 0; y < h; ++y) {
-    uint8_t* dst = &bgra[size_t(y) * pitch];
-    std::memcpy(dst, &rows[size_t(h - 1 - y) * pitch], pitch);
-    if (opaque)
-      for (size_t i = 3; i < pitch; i += 4) dst[i] = 0xFF;
+    const uint8_t* src = &gl_->readRows[size_t(h - 1 - y) * pitch];
+    uint8_t* dst = bgra + size_t(y) * pitch;
+    if (!opaque) {
+      std::memcpy(dst, src, pitch);
+      continue;
+    }
+    for (size_t x = 0; x < pitch; x += 4) {
+      uint32_t p;
+      std::memcpy(&p, src + x, 4);
+      p |= 0xFF000000u;  // B, G, R, A in memory: alpha is the high byte
+      std::memcpy(dst + x, &p, 4);
+    }
   }
 }
 
@@ -1004,6 +1116,12 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
 bool GlDevice::ReadFrontBuffer(std::vector<uint8_t>& bgra) {
   if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
   ReadFramebuffer(gl_->frontFbo, bgra);
+  return true;
+}
+
+bool GlDevice::ReadFrontBufferInto(uint8_t* bgra) {
+  if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
+  ReadFramebufferInto(gl_->frontFbo, bgra);
   return true;
 }
 

@@ -3,6 +3,8 @@
 // states with one GLSL program and uploads resources when their contents change.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,34 @@ namespace plat::gfx {
 class GlContext;
 struct GlObjects;
 struct ShaderProgram;
+
+// What selects a variant of the fixed-function program: every field a plain 32-bit word, so that
+// keys compare and hash as a block; fields a variant does not use stay 0.
+struct ShaderKey {
+  uint32_t pretransformed = 0, lighting = 0, lightCount = 0;
+  uint32_t lightType[8] = {};
+  uint32_t specular = 0, normalize = 0, localViewer = 0;
+  uint32_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;
+  uint32_t stageCount = 0;
+  struct Stage {
+    uint32_t colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+    uint32_t sample = 0, transform = 0, components = 0, projected = 0;
+  } stage[4];
+  uint32_t specularAdd = 0, fogMode = 0, fogTableMode = 0, fogVertexMode = 0, rangeFog = 0;
+  uint32_t hasPointSize = 0, alphaFunc = 0;
+
+  bool operator==(const ShaderKey& other) const {
+    return std::memcmp(this, &other, sizeof *this) == 0;
+  }
+};
+struct ShaderKeyHash {
+  size_t operator()(const ShaderKey& k) const {
+    const auto* w = reinterpret_cast<const uint32_t*>(&k);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < sizeof k / 4; ++i) h = (h ^ w[i]) * 0x100000001b3ull;
+    return size_t(h);
+  }
+};
 
 class GlDevice final : public BaseDevice {
  public:
@@ -42,18 +72,20 @@ class GlDevice final : public BaseDevice {
   HRESULT DoPresent() override;
   HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) override;
   bool ReadFrontBuffer(std::vector<uint8_t>& bgra) override;
+  bool ReadFrontBufferInto(uint8_t* bgra) override;
 
   void ApplyState(bool pretransformed);
   void ApplyRenderStates();
   void ApplyTextures(uint32_t dirty);
   void ApplyUniforms(uint32_t dirty);
-  std::string BuildShaderKey(bool pretransformed) const;
-  ShaderProgram* ProgramFor(const std::string& key, std::string* error);
+  ShaderKey BuildShaderKey(bool pretransformed) const;
+  ShaderProgram* ProgramFor(const ShaderKey& key, std::string* error);
   void SetupVertexInput(const DrawRequest& r, unsigned buffer, size_t baseOffset);
   unsigned TextureName(Texture* texture);
   unsigned BufferName(VertexBuffer* vb);
   unsigned BufferName(IndexBuffer* ib);
   void ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra);
+  void ReadFramebufferInto(unsigned fbo, uint8_t* bgra);
 
   std::unique_ptr<GlContext> context_;
   std::shared_ptr<bool> contextAlive_;

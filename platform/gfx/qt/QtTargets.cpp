@@ -46,6 +46,16 @@ class FrameWidget final : public QWidget {
     if (!keepAspect_ && parentWidget()) parentWidget()->unsetCursor();
   }
 
+  // The frame's own pixels, for the device to write the next frame into; null when the image's
+  // rows are not packed.
+  uint8_t* FrameMemory(uint32_t width, uint32_t height) {
+    if (frame_.width() != int(width) || frame_.height() != int(height))
+      frame_ = QImage(int(width), int(height), QImage::Format_RGB32);
+    if (frame_.isNull() || frame_.bytesPerLine() != qsizetype(width) * 4) return nullptr;
+    return frame_.bits();
+  }
+  void FrameWritten() { update(); }
+
   void SetFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
     if (frame_.width() != int(width) || frame_.height() != int(height))
       frame_ = QImage(int(width), int(height), QImage::Format_RGB32);
@@ -228,6 +238,14 @@ void WindowTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t heigh
   if (widget_) widget_->SetFrame(bgra, width, height);
 }
 
+uint8_t* WindowTarget::FrameMemory(uint32_t width, uint32_t height) {
+  return widget_ ? widget_->FrameMemory(width, height) : nullptr;
+}
+
+void WindowTarget::FrameWritten() {
+  if (widget_) widget_->FrameWritten();
+}
+
 void WindowTarget::SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
                                   uint32_t hotY) {
   if (widget_) widget_->SetCursorImage(bgra, width, height, hotX, hotY);
@@ -279,6 +297,14 @@ bool FullScreenTarget::IsLost() const { return !widget_ || widget_->lost; }
 
 void FullScreenTarget::ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) {
   if (widget_) widget_->SetFrame(bgra, width, height);
+}
+
+uint8_t* FullScreenTarget::FrameMemory(uint32_t width, uint32_t height) {
+  return widget_ ? widget_->FrameMemory(width, height) : nullptr;
+}
+
+void FullScreenTarget::FrameWritten() {
+  if (widget_) widget_->FrameWritten();
 }
 
 void FullScreenTarget::SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,

@@ -35,6 +35,8 @@ class WindowTarget final : public PresentTarget {
   uint32_t Height() const override;
   bool WantsFrames() const override { return true; }
   void ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) override;
+  uint8_t* FrameMemory(uint32_t width, uint32_t height) override;
+  void FrameWritten() override;
   void SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
                       uint32_t hotY) override;
   void ShowCursorImage(bool show) override;
@@ -71,6 +73,8 @@ class FullScreenTarget final : public PresentTarget {
   bool IsLost() const override;
   bool WantsFrames() const override { return true; }
   void ShowFrame(const uint8_t* bgra, uint32_t width, uint32_t height) override;
+  uint8_t* FrameMemory(uint32_t width, uint32_t height) override;
+  void FrameWritten() override;
   void SetCursorImage(const uint8_t* bgra, uint32_t width, uint32_t height, uint32_t hotX,
                       uint32_t hotY) override;
   void ShowCursorImage(bool show) override;

@@ -119,6 +119,16 @@ TEST_F(QtTargetsTest, WindowedDeviceFillsTheChildWindowAndShowsItsFrames)
     ASSERT_EQ(Frame(0xFF0000FF), D3D_OK);
     EXPECT_EQ(CentreOf(target.Widget()) & 0xFFFFFF, 0x0000FFu);
 
+    // The frame shows the right way up: the back buffer's top rows at the widget's top.
+    const D3DRECT top{0, 0, LONG(target.Width()), LONG(target.Height() / 4)};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    device->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Settle();
+    const QImage shown = target.Widget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(shown.width() / 2, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() - 3) & 0xFFFFFF, 0x00FF00u);
+
     // The device's cursor shows over the window while it is on, with its hot spot.
     IDirect3DSurface8* image = nullptr;
     ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
