@@ -158,6 +158,30 @@ TEST_F(Zyk3dProgram, RidesTheDemoMineTrainAndWritesAScreenshotWithTheMphLine) {
     EXPECT_GT(warm, 100) << "no track or car in the lower half of the picture";
 }
 
+TEST_F(Zyk3dProgram, RidesBothCoastersOfTheRealFirstGamePark) {
+    const std::string park = std::string(QV_PARKS_DIR) + "/bpb-first-game.sv4";
+    if (!fs::exists(park))
+        GTEST_SKIP() << "the real park " << park << " is absent; skipping";
+    const fixture::ProgramRun run = fixture::RunProgram(QV_PROGRAM, m_root, {park},
+                                                        "select Goldmine - Mine Train Roller Coaster\n"
+                                                        "select Danglefeet - Inverted Roller Coaster\n"
+                                                        "click 1000\n"
+                                                        "key P\n"
+                                                        "key-up P\n"
+                                                        "frames 600\n"
+                                                        "key PrintScreen\n"
+                                                        "key-up PrintScreen\n"
+                                                        "frames 2\n"
+                                                        "expect-file QVMScreenShot1.bmp\n"
+                                                        "key Escape\n"
+                                                        "key-up Escape\n"
+                                                        "expect-visible 1001\n"
+                                                        "quit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(fixture::StepReports(run.log), std::vector<std::string>(14, "ok")) << run.log;
+    EXPECT_EQ(run.log.find("message box"), std::string::npos) << run.log;
+}
+
 TEST_F(Zyk3dProgram, ListsTheRealParksCoastersAndRefusesItsSecondGameOriginal) {
     const std::string first = std::string(QV_PARKS_DIR) + "/bpb-first-game.sv4";
     const std::string second = std::string(QV_PARKS_DIR) + "/bpb.sv6";
