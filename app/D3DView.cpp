@@ -406,6 +406,8 @@ public:
         // The path supports draw their decks and columns, then the footpaths.
         if (v.m_pPathSupports)
             v.m_pPathSupports->Draw(v.m_setup.paths);
+        else if (v.m_editionScene)
+            v.m_editionScene->DrawPaths(v.m_setup.paths);
         else
             Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/D3DEnvironment.h"
+#include "render/RenderBatch.h"
 #include "rides/Ride.h"
 
 class CMovakDoc;
@@ -32,6 +33,11 @@ public:
     virtual void BuildPaths(const EditionSceneInput&) {}
     virtual void BuildScenery(const EditionSceneInput&) {}
     virtual void BuildPeeps(const EditionSceneInput&) {}
+    // Draws the footpaths with what the scene keeps under and along them.
+    virtual void DrawPaths(CRenderBatch* paths) {
+        if (paths)
+            paths->Draw();
+    }
     virtual void DrawAfterRides(CD3DEnvironment&) {}
     virtual void Release() {}
 };
