@@ -25,6 +25,7 @@
 #include "resources/StringTable.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
+#include "scene/PathSupports.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/DemoParks.h"
 
@@ -166,6 +167,18 @@ TEST_F(E1RideView, BuildsBothCoastersFromDrawRecordsInTheFirstEditionsRowsAndSlo
     auto* scene = dynamic_cast<CE1ViewScene*>(v->m_editionScene.get());
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scene->Scene().Peeps().Instances().empty()) << "no guests";
+    // The main path is a queue run: rails along its open sides all the way, and its raised
+    // stretch of four tiles on box blocks with their decks, in the two committed support batches.
+    const CPathSupports* posts = scene->Scene().PathSupports();
+    ASSERT_NE(posts, nullptr);
+    EXPECT_GE(posts->m_supports, 4);
+    EXPECT_GE(posts->m_decks, 4);
+    EXPECT_GT(posts->m_rails, 40);
+    ASSERT_NE(posts->m_boxBatch, nullptr);
+    ASSERT_NE(posts->m_tubeBatch, nullptr);
+    EXPECT_TRUE(posts->m_boxBatch->IsFinished());
+    EXPECT_TRUE(posts->m_tubeBatch->IsFinished());
+    EXPECT_NE(dynamic_cast<CE1GeometryBatch*>(posts->m_boxBatch), nullptr);
 
     // The station signals live in slots 71 up, one per station in ride order: red (slot 12's lamp)
     // when the trains are built, green (slot 13's) for every station 0 at the first Play.
