@@ -1,7 +1,8 @@
 // The first-game demo park's coasters built as zyk3d builds them, on the first edition's
 // environment and the recording device: each piece's colour scheme picks its track and support
 // colours from the ride record, the stations draw in this edition's rows and slots, and no support
-// stands in the ground over the mine train's underground pieces.
+// stands in the ground over the mine train's underground pieces; with Only One Car Visible a train
+// draws its current car alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +20,9 @@
 #include "rides/Ride.h"
 #include "rides/RideCircuit.h"
 #include "rides/TrackMesh.h"
+#include "rides/Train.h"
 #include "rides/TrainHost.h"
+#include "rides/Vehicle.h"
 #include "scene/SupportSet.h"
 #include "tests/park/TempFile.h"
 #include "track/PathNode.h"
@@ -34,12 +37,15 @@ constexpr int kMineTrainSlot = 0;
 class Host : public TrainHost {
 public:
     CD3DEnvironment* environment = nullptr;
+    int oneCar = 0;  // Only One Car Visible
     CD3DEnvironment* Environment() const override { return environment; }
+    int OneCarVisible() const override { return oneCar; }
 };
 
 class E1RideStructures : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
+    plat::gfx::RecordingDevice* device() const { return static_cast<plat::gfx::RecordingDevice*>(env_->m_device); }
     void TearDown() override { Close(); }
 
     // The demo park opened afresh, on a new environment.
@@ -62,6 +68,7 @@ protected:
     void Close()
     {
         ride.reset();
+        vehicle.reset();
         if (env_)
             env_->Destroy();
         env_.reset();
@@ -125,6 +132,7 @@ protected:
     TrackMeshScene scene;
     Host host;
     std::unique_ptr<CRide> ride;
+    std::unique_ptr<CVehicle> vehicle;
 };
 
 TEST_F(E1RideStructures, EachPiecesColourSchemePicksItsTrackAndSupportColours)
@@ -237,6 +245,44 @@ TEST_F(E1RideStructures, NoSupportStandsInTheGroundOverTheUndergroundPieces)
     }
     EXPECT_GT(underground, 0) << "the demo mine train runs under its hill";
     EXPECT_FALSE(SupportRows().empty()) << "the rest of the mine train stands on its trestles";
+}
+
+TEST_F(E1RideStructures, WithOnlyOneCarVisibleATrainDrawsOnlyItsCurrentCar)
+{
+    Build(kMineTrainSlot);
+    RideCircuit* circuit = Circuit(kMineTrainSlot);
+    CRideRecord* record = circuit->m_pRecord;
+    vehicle = CVehicle::CreateVehicle(static_cast<uint8_t>(record->GetVehicleKind()), ride.get(), record, doc_.get());
+    ASSERT_NE(vehicle, nullptr);
+    ride->m_pVehicle = vehicle.get();
+    int counter = 0;
+    ride->BuildTrains(record, vehicle.get(), circuit, counter);
+    ASSERT_FALSE(ride->m_trains.empty());
+    CTrain& train = *ride->m_trains[0];
+    ASSERT_GE(train.m_cars.size(), 4u) << "a train of at least two cars between its end links";
+    // Every car in sight: the camera far above the station, looking down on all of it.
+    const D3DXVECTOR3 eye(train.m_cars[1].Position() + D3DXVECTOR3(0, 1500, 1)), at(train.m_cars[1].Position()),
+        up(0, 1, 0);
+    D3DXMatrixLookAtLH(&env_->m_view, &eye, &at, &up);
+    env_->SetProjection(64, 48);
+
+    const auto drawsOf = [&](int oneCar) {
+        host.oneCar = oneCar;
+        const size_t before = device()->Draws().size();
+        train.Render(0.0f);
+        return device()->Draws().size() - before;
+    };
+    const size_t all = drawsOf(0);
+    const size_t one = drawsOf(1);
+    // The current car alone, as the vehicle draws it.
+    const TrainCar& current = train.m_cars[static_cast<size_t>(train.m_currentCar)];
+    ASSERT_NE(current.model, nullptr);
+    const size_t before = device()->Draws().size();
+    vehicle->RenderCar(env_.get(), current.model, current.world, train.m_currentCar - 1, 0);
+    const size_t alone = device()->Draws().size() - before;
+    EXPECT_GT(alone, 0u);
+    EXPECT_EQ(one, alone) << "only the current car is drawn";
+    EXPECT_GT(all, one) << "without the option every car is";
 }
 
 }  // namespace
