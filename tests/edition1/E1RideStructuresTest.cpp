@@ -2,7 +2,7 @@
 // environment and the recording device: each piece's colour scheme picks its track and support
 // colours from the ride record, the stations draw in this edition's rows and slots, and no support
 // stands in the ground over the mine train's underground pieces; with Only One Car Visible a train
-// draws its current car alone.
+// draws its current car alone; station buildings draw with their body and trim rows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -283,6 +283,38 @@ TEST_F(E1RideStructures, WithOnlyOneCarVisibleATrainDrawsOnlyItsCurrentCar)
     EXPECT_GT(alone, 0u);
     EXPECT_EQ(one, alone) << "only the current car is drawn";
     EXPECT_GT(all, one) << "without the option every car is";
+}
+
+TEST_F(E1RideStructures, StationBuildingsDrawWithBodyRow76AndTrimRow77)
+{
+    Build(kMineTrainSlot);
+    ASSERT_FALSE(ride->m_entranceBuildings.empty()) << "the demo mine train has its entrance";
+    ASSERT_NE(ride->m_entranceBuildings[0].mesh, nullptr);
+    // Each row's red tells which row drew.
+    for (size_t m = 0; m < env_->m_materials.size(); ++m)
+        env_->m_materials[m].material.Diffuse = {static_cast<float>(m) / 256.0f, 0, 0, 1};
+    // Looking down on the entrance from above.
+    const D3DXMATRIX& at = ride->m_entranceBuildings[0].world;
+    const D3DXVECTOR3 target(at._41, at._42, at._43), eye = target + D3DXVECTOR3(0, 200, -1), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&env_->m_view, &eye, &target, &up);
+    env_->SetProjection(64, 48);
+    const auto rowsDrawn = [&] {
+        const size_t before = device()->Draws().size();
+        ride->Render(0.0f);
+        std::set<int> rows;
+        for (size_t i = before; i < device()->Draws().size(); ++i)
+            rows.insert(static_cast<int>(device()->Draws()[i].state.material.Diffuse.r * 256.0f + 0.5f));
+        return rows;
+    };
+    const std::set<int> rows = rowsDrawn();
+    EXPECT_TRUE(rows.count(76)) << "the buildings' bodies";
+    EXPECT_TRUE(rows.count(77)) << "the buildings' trim";
+    // Nothing else of the ride draws in those rows.
+    ride->m_entranceBuildings.clear();
+    ride->m_exitBuildings.clear();
+    const std::set<int> without = rowsDrawn();
+    EXPECT_FALSE(without.count(76));
+    EXPECT_FALSE(without.count(77));
 }
 
 }  // namespace
