@@ -439,6 +439,10 @@ public:
             v.m_editionScene->DrawAfterRides(v.m_env);
         }
         v.m_env.ResetRenderStateCache();
+        if (v.m_editionScene && !v.m_hidePathsAndTunnels) {
+            v.m_editionScene->DrawPathsTransparent(v.m_env);
+            v.m_env.ResetRenderStateCache();
+        }
         if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
             if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
                 pathAlpha->DrawSorted();

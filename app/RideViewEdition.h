@@ -38,6 +38,9 @@ public:
         if (paths)
             paths->Draw();
     }
+    // In the transparent pass, before the scene's own transparent faces, unless the footpaths
+    // are hidden: what lines the footpaths.
+    virtual void DrawPathsTransparent(CD3DEnvironment&) {}
     virtual void DrawAfterRides(CD3DEnvironment&) {}
     virtual void Release() {}
 };

@@ -23,7 +23,6 @@ e1scene::E1SceneInput CE1ViewScene::Input(const EditionSceneInput& in) {
         out.water = setup->water;
         out.paths = setup->paths;
         out.pathTunnels = setup->pathTunnels;
-        out.supportAlpha = setup->alphaMesh;
     }
     // The trees go into the edition's own transparent batch of draw records.
     out.alpha = environment ? environment->m_alphaMesh : nullptr;

@@ -4,6 +4,7 @@
 #include "edition1/render/E1Environment.h"
 #include "edition1/render/E1GeometryBatch.h"
 #include "park/MapElement.h"
+#include "render/AlphaBatch.h"
 #include "scene/PathSupports.h"
 
 namespace e1scene {
@@ -34,6 +35,7 @@ CE1Scene::~CE1Scene() = default;
 void CE1Scene::BuildPaths(const E1SceneInput& in)
 {
     m_pathSupports.reset();
+    m_pathRails = nullptr;
     CE1GeometryBatch* paths = E1Batch(in.paths);
     CE1GeometryBatch* tunnels = E1Batch(in.pathTunnels);
     if (!in.doc || !paths || !tunnels)
@@ -45,7 +47,9 @@ void CE1Scene::BuildPaths(const E1SceneInput& in)
         SupportContext owner;
         owner.environment = in.environment;
         owner.document = in.doc;
-        owner.alphaMesh = in.supportAlpha;
+        // The shared support builders' faces in this edition's rows, through interned states.
+        m_pathRails = in.environment->NewAlphaBatch();
+        owner.alphaMesh = m_pathRails;
         m_pathSupports->Build(owner, nullptr);
     }
     CPathSupports* supports = m_pathSupports.get();
@@ -61,6 +65,15 @@ void CE1Scene::BuildPaths(const E1SceneInput& in)
     e1scene::BuildPaths(*in.doc, in.hidePaths, *paths, *tunnels, posts);
     if (supports)
         supports->Finish();
+    if (m_pathRails && !m_pathRails->IsFinished())
+        m_pathRails->Commit("PathAlphaMesh", false);
+}
+
+HRESULT CE1Scene::DrawPathRails() const
+{
+    if (!m_pathRails || !m_pathRails->IsFinished())
+        return D3D_OK;
+    return m_pathRails->DrawSorted();
 }
 
 void CE1Scene::DrawPaths(CRenderBatch* paths)
@@ -75,6 +88,7 @@ void CE1Scene::Release()
 {
     m_peeps.Release();
     m_pathSupports.reset();
+    m_pathRails = nullptr;
 }
 
 void CE1Scene::BuildScenery(const E1SceneInput& in)

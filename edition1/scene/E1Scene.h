@@ -31,9 +31,6 @@ struct E1SceneInput {
     CGeometryBatch* paths = nullptr;        // "Paths"
     CGeometryBatch* pathTunnels = nullptr;  // "PathTunnels"
     CGeometryBatch* alpha = nullptr;        // the transparent batch, "AlphaMesh"
-    // The transparent batch of the shared kind that the shared support builders fill: the
-    // footpaths' rails.
-    CAlphaBatch* supportAlpha = nullptr;
     // Told of each footpath tile given to the path supports, as they are given it.
     PathPostSink pathPosts;
 };
@@ -57,6 +54,9 @@ public:
     // With the footpaths: the path supports' box and tube batches, the footpaths, then the
     // supports' blocks; the footpaths alone when there are no supports.
     void DrawPaths(CRenderBatch* paths);
+    // In the transparent pass, when the footpaths are shown: the rails along them, kept in a
+    // batch of their own so that hiding the footpaths hides their rails too.
+    HRESULT DrawPathRails() const;
     // Device loss and the view's teardown: the guest models and list go, and the path supports.
     void Release();
 
@@ -64,10 +64,13 @@ public:
     // The posts, decks and rails of the last footpath step; null before one, or without an
     // environment.
     const CPathSupports* PathSupports() const { return m_pathSupports.get(); }
+    const CAlphaBatch* PathRails() const { return m_pathRails; }
 
 private:
     CE1Peeps m_peeps;
     std::unique_ptr<CPathSupports> m_pathSupports;
+    // The rails' transparent faces, "PathAlphaMesh"; the environment owns it.
+    CAlphaBatch* m_pathRails = nullptr;
 };
 
 }  // namespace e1scene

@@ -310,3 +310,58 @@ TEST_F(E1RideViewWithScene, TheEditionsParkSceneIsBuiltDrawnAndReleasedByTheView
     v->OnCloseView();
     EXPECT_EQ(notes, (std::vector<std::string>{"release"}));
 }
+
+namespace {
+
+// zyk3d's own scene, noting when the frame draws its footpaths and the rails along them.
+class NotingPathsScene : public CE1ViewScene {
+public:
+    explicit NotingPathsScene(std::vector<std::string>* notes) : m_notes(notes) {}
+    void DrawPaths(CRenderBatch* paths) override {
+        m_notes->push_back("paths");
+        CE1ViewScene::DrawPaths(paths);
+    }
+    void DrawPathsTransparent(CD3DEnvironment& environment) override {
+        m_notes->push_back("rails");
+        CE1ViewScene::DrawPathsTransparent(environment);
+    }
+
+private:
+    std::vector<std::string>* m_notes;
+};
+
+class E1RideViewWithPaths : public E1RideView {
+protected:
+    MovakStartupProfile Profile() override {
+        MovakStartupProfile profile = E1StartupProfile();
+        profile.viewEdition.makeScene = [this] { return std::make_unique<NotingPathsScene>(&notes); };
+        return profile;
+    }
+    std::vector<std::string> notes;
+};
+
+}  // namespace
+
+// Key 9 hides the footpaths with their posts, decks and the rails along them, and shows them again.
+TEST_F(E1RideViewWithPaths, KeyNineHidesTheFootpathsWithTheirRails) {
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr) << "View Ride did not start riding";
+    auto* scene = dynamic_cast<CE1ViewScene*>(v->m_editionScene.get());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->Scene().PathRails(), nullptr);
+    EXPECT_TRUE(scene->Scene().PathRails()->IsFinished());
+    v->m_frameTime = 1.0f / 60.0f;
+    const std::vector<std::string> shown{"paths", "rails"};
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_EQ(notes, shown);
+    v->RunCommand(viewcmd::kTogglePathsAndTunnels);
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_TRUE(notes.empty());
+    v->RunCommand(viewcmd::kTogglePathsAndTunnels);
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_EQ(notes, shown);
+    v->OnCloseView();
+}

@@ -55,7 +55,6 @@ protected:
         in.environment = &env;
         in.paths = env.NewE1GeometryBatch();
         in.pathTunnels = env.NewE1GeometryBatch();
-        in.supportAlpha = env.NewAlphaBatch();
         in.pathPosts = [this](int, int, const MapElement&, bool raised) { given.push_back(raised); };
         scene.BuildPaths(in);
         return scene.PathSupports();

@@ -114,10 +114,8 @@ protected:
         in.paths = paths = env.NewE1GeometryBatch();
         in.pathTunnels = env.NewE1GeometryBatch();
         in.alpha = alpha = env.NewE1AlphaBatch();
-        in.supportAlpha = supportAlpha = env.NewAlphaBatch();
         scene.Build(in);
         ASSERT_TRUE(alpha->Commit("AlphaMesh", false));
-        ASSERT_TRUE(supportAlpha->Commit("PathAlphaMesh", false));
     }
 
     void Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
@@ -157,7 +155,7 @@ protected:
         ASSERT_EQ(scene.DrawPeeps(env), D3D_OK);
         if (withPaths) {
             env.ResetRenderStateCache();
-            ASSERT_EQ(supportAlpha->DrawSorted(), D3D_OK);
+            ASSERT_EQ(scene.DrawPathRails(), D3D_OK);
             env.ResetRenderStateCache();
         }
         ASSERT_EQ(alpha->DrawSorted(), D3D_OK);
@@ -231,7 +229,6 @@ protected:
     CE1GeometryBatch* ground = nullptr;
     CE1AlphaBatch* alpha = nullptr;
     CE1GeometryBatch* paths = nullptr;
-    CAlphaBatch* supportAlpha = nullptr;
     D3DXMATRIX billboard;
     std::vector<uint8_t> pixels;
 };
