@@ -406,6 +406,8 @@ public:
         // The path supports draw their decks and columns, then the footpaths.
         if (v.m_pPathSupports)
             v.m_pPathSupports->Draw(v.m_setup.paths);
+        else if (v.m_editionScene)
+            v.m_editionScene->DrawPaths(v.m_setup.paths);
         else
             Draw(v.m_setup.paths);
         Draw(v.m_setup.pathTunnels);
@@ -437,6 +439,10 @@ public:
             v.m_editionScene->DrawAfterRides(v.m_env);
         }
         v.m_env.ResetRenderStateCache();
+        if (v.m_editionScene && !v.m_hidePathsAndTunnels) {
+            v.m_editionScene->DrawPathsTransparent(v.m_env);
+            v.m_env.ResetRenderStateCache();
+        }
         if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
             if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
                 pathAlpha->DrawSorted();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/D3DEnvironment.h"
+#include "render/RenderBatch.h"
 #include "rides/Ride.h"
 
 class CMovakDoc;
@@ -32,6 +33,14 @@ public:
     virtual void BuildPaths(const EditionSceneInput&) {}
     virtual void BuildScenery(const EditionSceneInput&) {}
     virtual void BuildPeeps(const EditionSceneInput&) {}
+    // Draws the footpaths with what the scene keeps under and along them.
+    virtual void DrawPaths(CRenderBatch* paths) {
+        if (paths)
+            paths->Draw();
+    }
+    // In the transparent pass, before the scene's own transparent faces, unless the footpaths
+    // are hidden: what lines the footpaths.
+    virtual void DrawPathsTransparent(CD3DEnvironment&) {}
     virtual void DrawAfterRides(CD3DEnvironment&) {}
     virtual void Release() {}
 };

@@ -12,6 +12,7 @@
 #include "rides/CrossSection.h"
 #include "scene/Support.h"
 #include "track/PathNode.h"
+#include "track/Tel.h"
 
 class CD3DView;
 class CGeometryBatch;
@@ -69,6 +70,9 @@ struct RideRules {
   bool thrillOnAccelerationOnly = false;
   // Every ride sets its sound channels as rides of class code 1.
   bool soundChannelsOfClassOne = false;
+  // The piece-type flags that make a piece vertical where a tunnel meets the ground: its portal is
+  // a square lying in the surface rather than an upright one.
+  std::uint32_t verticalPieceFlags = TF_END_VERTICAL | TF_START_VERTICAL;
 };
 
 class CRide : public SupportedRide {

@@ -60,8 +60,8 @@ const MapElement* SurfaceOf(const CMovakDoc& doc, const TrackSegment& s) {
   return nullptr;
 }
 
-bool IsVertical(const TrackSegment& s) {
-  return s.tel && (s.tel->m_flags & (TF_END_VERTICAL | TF_START_VERTICAL)) != 0;
+bool IsVertical(const TrackSegment& s, std::uint32_t verticalFlags) {
+  return s.tel && (s.tel->m_flags & verticalFlags) != 0;
 }
 
 // The portal's four corners in the world for a piece frame at (x, z) facing `direction`.
@@ -259,7 +259,7 @@ void CRide::BuildTunnels() {
     D3DXVECTOR3 corners[4];
     if (run.entrySurface) {
       const float groundY = 2.0f * heightScale * static_cast<float>(run.entrySurface->GetBaseHeight());
-      PortalCorners(corners, first.x, first.y, first.GetDirection(), IsVertical(first), groundY,
+      PortalCorners(corners, first.x, first.y, first.GetDirection(), IsVertical(first, m_rules.verticalPieceFlags), groundY,
                     first.height);
       writer.Portal(corners, true);
     }
@@ -276,7 +276,7 @@ void CRide::BuildTunnels() {
     }
     if (run.exitSurface) {
       const float groundY = 2.0f * heightScale * static_cast<float>(run.exitSurface->GetBaseHeight());
-      if (IsVertical(last)) {
+      if (IsVertical(last, m_rules.verticalPieceFlags)) {
         PortalCorners(corners, last.x, last.y, last.GetDirection(), true, groundY, last.height);
       } else {
         // The frame of the piece that follows (the sentinel past the last piece is piece 0).

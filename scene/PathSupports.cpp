@@ -105,11 +105,7 @@ void CPathSupports::AddPathFittings(const int* column, const int* row, const Map
         return;
     const int k = doc->IsSecondGame() ? 2 : 1;
     const float h = static_cast<float>(e->GetBaseHeight() * k * 2);
-    const int edges = e->GetPathEdges();
-    const int slope = e->GetPathSlope();
-    const Style& style = kStyles[e->GetPathVariant() & 3];
 
-    const D3DXVECTOR3 P(16.0f * c + 8.0f, h - 1.0f, 16.0f * r + 8.0f);
     // The ground: what lies just below the footpath in its tile's element list. The walk stays in
     // the tile: a footpath that is its tile's first element (or stands on a wall that is) has
     // nothing under it to stand on.
@@ -134,79 +130,139 @@ void CPathSupports::AddPathFittings(const int* column, const int* row, const Map
     if (!found || !(ground < h - 1.0f + 4.0f))
         raised = 0;
 
+    const Style& style = kStyles[e->GetPathVariant() & 3];
+    if (raised) {
+        AddPathSupports(c, r, *e, h, ground, style.material);
+        AddPathDeck(c, r, *e, h, style.material, false);
+    }
+    AddPathRails(c, r, *e, h, kRailMaterial, style.railTexture);
+}
+
+void CPathSupports::AddPathPosts(const int* column, const int* row, const MapElement* e, int raised) {
+    const CMovakDoc* doc = m_owner.document;
+    if (!m_blocks || !column || !row || !e || !doc)
+        return;
+    const int c = *column, r = *row;
+    if (r < 0 || c < 0 || static_cast<size_t>(r) >= doc->m_tileRows.size() ||
+        static_cast<size_t>(c) >= doc->m_tileRows[static_cast<size_t>(r)].size())
+        return;
+    // First-game heights: two world units to the stored step.
+    const float h = static_cast<float>(2 * e->GetBaseHeight());
+
+    // The ground is the top of the element just below the footpath in its tile's list, looking
+    // past a wall to what the wall stands on. Without anything below in the tile the path stands
+    // on nothing it could be carried from, and takes the ground at its own height.
+    const MapElement* first = doc->m_tileRows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    float ground = h;
+    if (first && e > first) {
+        const MapElement* below = e - 1;
+        if (below->GetType() == MapElement::TYPE_WALL)
+            below = below > first ? below - 1 : nullptr;
+        if (below)
+            ground = static_cast<float>(2 * below->GetClearanceHeight());
+    }
+    const bool onGround = !(ground < h - 1.0f);
+    if (onGround)
+        raised = 0;
+    const bool sloped = (e->b[4] & 7) != 0;
+    const bool queue = (e->b[4] >> 4) == 0;
+
+    const Style& style = kStyles[e->GetPathVariant() & 3];
+    if (raised)
+        AddPathSupports(c, r, *e, h, ground, style.material);
+    if (raised || (onGround && sloped))
+        AddPathDeck(c, r, *e, h, style.material, true);
+    if (raised || (onGround && sloped) || (queue && e->GetPathEdges() != 0))
+        AddPathRails(c, r, *e, h, queue ? kRailMaterial : style.material, style.railTexture);
+}
+
+void CPathSupports::AddPathSupports(int c, int r, const MapElement& e, float h, float ground, int material) {
     // The supports stand across the path.
-    const D3DXMATRIX* M = DirectionMatrix((edges & 4) ? 2 : 1);
-    const float lift = slope != 0 ? 4.0f : 0.0f;
+    const D3DXMATRIX* M = DirectionMatrix((e.GetPathEdges() & 4) ? 2 : 1);
+    const float lift = e.GetPathSlope() != 0 ? 4.0f : 0.0f;
+    const D3DXVECTOR3 P(16.0f * c + 8.0f, h - 1.0f, 16.0f * r + 8.0f);
+    const D3DXVECTOR3 none(0.0f, 0.0f, 0.0f);
+    const int variant = e.GetPathVariant() & 3;
+    if (variant == 0) {
+        m_blocks->AddSupportBlock(&P, &none, M, 0, 0, material, M);
+        ++m_supports;
+        return;
+    }
+    const float spread = variant == 2 ? 4.5f : 6.0f;
+    for (float side : {-spread, spread}) {
+        const D3DXVECTOR3 offset(side, 0.0f, 0.0f);
+        D3DXVECTOR3 turned;
+        D3DXVec3TransformCoord(&turned, &offset, M);
+        const float x = P.x + turned.x, z = P.z + turned.z;
+        if (variant == 1)
+            m_boxColumn->AddColumn(m_boxBatch, x, z, ground, h - 1.0f + lift, material);
+        else if (variant == 3)
+            m_tubeColumn->AddColumn(m_tubeBatch, x, z, ground, h - 1.0f + lift, material);
+        else
+            AddSquarePost(x, h - 1.0f + lift, z, ground, material);
+        ++m_supports;
+    }
+}
+
+void CPathSupports::AddPathDeck(int c, int r, const MapElement& e, float h, int material, bool faceNormals) {
+    // The deck: a slab over the whole tile from the path's surface down by 1.
+    if (!m_boxBatch)
+        return;
+    const int edges = e.GetPathEdges();
+    const int slope = e.GetPathSlope();
     float nx = 0, ny = 1, nz = 0;
     PathSurfaceNormal(slope, nx, ny, nz);
-
-    if (raised) {
-        const D3DXVECTOR3 none(0.0f, 0.0f, 0.0f);
-        const int variant = e->GetPathVariant() & 3;
-        if (variant == 0) {
-            m_blocks->AddSupportBlock(&P, &none, M, 0, 0, style.material, M);
-            ++m_supports;
-        } else {
-            const float spread = variant == 2 ? 4.5f : 6.0f;
-            for (float side : {-spread, spread}) {
-                const D3DXVECTOR3 offset(side, 0.0f, 0.0f);
-                D3DXVECTOR3 turned;
-                D3DXVec3TransformCoord(&turned, &offset, M);
-                const float x = P.x + turned.x, z = P.z + turned.z;
-                if (variant == 1)
-                    m_boxColumn->AddColumn(m_boxBatch, x, z, ground, h - 1.0f + lift, style.material);
-                else if (variant == 3)
-                    m_tubeColumn->AddColumn(m_tubeBatch, x, z, ground, h - 1.0f + lift, style.material);
-                else
-                    AddSquarePost(x, h - 1.0f + lift, z, ground, style.material);
-                ++m_supports;
-            }
+    const bool exchange = (edges & 5) != 0;
+    const D3DXVECTOR3 up(nx, ny, nz), down(0.0f, -ny, 0.0f);
+    SceneVertex top[2][2], bottom[2][2];
+    for (int xs = 0; xs < 2; ++xs)
+        for (int zs = 0; zs < 2; ++zs) {
+            const float x = 16.0f * c + 16.0f * xs, z = 16.0f * r + 16.0f * zs;
+            const float y = h + CornerRise(slope, xs, zs);
+            const float u = exchange ? static_cast<float>(zs) : static_cast<float>(xs);
+            const float v = exchange ? static_cast<float>(xs) : static_cast<float>(zs);
+            top[xs][zs] = Vertex(D3DXVECTOR3(x, y, z), up, u, v);
+            bottom[xs][zs] = Vertex(D3DXVECTOR3(x, y - 1.0f, z), down, u, v);
         }
-
-        // The deck: a slab over the whole tile from the path's surface down by 1.
-        if (m_boxBatch) {
-            const bool exchange = (edges & 5) != 0;
-            const D3DXVECTOR3 up(nx, ny, nz), down(0.0f, -ny, 0.0f);
-            SceneVertex top[2][2], bottom[2][2];
-            for (int xs = 0; xs < 2; ++xs)
-                for (int zs = 0; zs < 2; ++zs) {
-                    const float x = 16.0f * c + 16.0f * xs, z = 16.0f * r + 16.0f * zs;
-                    const float y = h + CornerRise(slope, xs, zs);
-                    const float u = exchange ? static_cast<float>(zs) : static_cast<float>(xs);
-                    const float v = exchange ? static_cast<float>(xs) : static_cast<float>(zs);
-                    top[xs][zs] = Vertex(D3DXVECTOR3(x, y, z), up, u, v);
-                    bottom[xs][zs] = Vertex(D3DXVECTOR3(x, y - 1.0f, z), down, u, v);
-                }
-            SceneVertex v[36];
-            int n = 0;
-            auto tri = [&](const SceneVertex& a, const SceneVertex& b, const SceneVertex& d) {
-                v[n++] = a;
-                v[n++] = b;
-                v[n++] = d;
-            };
-            const auto &t00 = top[0][0], &t01 = top[0][1], &t10 = top[1][0], &t11 = top[1][1];
-            const auto &b00 = bottom[0][0], &b01 = bottom[0][1], &b10 = bottom[1][0], &b11 = bottom[1][1];
-            tri(t00, t01, t10);
-            tri(t01, t11, t10);
-            tri(b01, b00, b10);
-            tri(b10, b11, b01);
-            tri(t00, b00, b01);
-            tri(b01, t01, t00);
-            tri(t10, b10, b00);
-            tri(b00, t00, t10);
-            tri(t11, b11, b10);
-            tri(b10, t10, t11);
-            tri(t01, b01, b11);
-            tri(b11, t11, t01);
-            AddTriangleList(*m_boxBatch,
-                            m_owner.environment ? m_owner.environment->CreateRenderState(style.material, kDeckTexture)
-                                                : nullptr,
-                            v, static_cast<size_t>(n));
-            ++m_decks;
+    SceneVertex v[36];
+    int n = 0;
+    auto tri = [&](const SceneVertex& a, const SceneVertex& b, const SceneVertex& d) {
+        v[n++] = a;
+        v[n++] = b;
+        v[n++] = d;
+        if (faceNormals) {
+            // Each face lit by its own plane, whatever its corners' normals were.
+            const D3DXVECTOR3 ab = b.position - a.position, ad = d.position - a.position;
+            D3DXVECTOR3 normal;
+            D3DXVec3Cross(&normal, &ab, &ad);
+            D3DXVec3Normalize(&normal, &normal);
+            v[n - 3].normal = v[n - 2].normal = v[n - 1].normal = normal;
         }
-    }
+    };
+    const auto &t00 = top[0][0], &t01 = top[0][1], &t10 = top[1][0], &t11 = top[1][1];
+    const auto &b00 = bottom[0][0], &b01 = bottom[0][1], &b10 = bottom[1][0], &b11 = bottom[1][1];
+    tri(t00, t01, t10);
+    tri(t01, t11, t10);
+    tri(b01, b00, b10);
+    tri(b10, b11, b01);
+    tri(t00, b00, b01);
+    tri(b01, t01, t00);
+    tri(t10, b10, b00);
+    tri(b00, t00, t10);
+    tri(t11, b11, b10);
+    tri(b10, t10, t11);
+    tri(t01, b01, b11);
+    tri(b11, t11, t01);
+    AddTriangleList(*m_boxBatch,
+                    m_owner.environment ? m_owner.environment->CreateRenderState(material, kDeckTexture) : nullptr, v,
+                    static_cast<size_t>(n));
+    ++m_decks;
+}
 
+void CPathSupports::AddPathRails(int c, int r, const MapElement& e, float h, int material, int texture) {
     // Rails along the open sides, at the path's surface and 4 high.
+    const int edges = e.GetPathEdges();
+    const int slope = e.GetPathSlope();
     const float left = (edges & 1) ? 0.0f : 2.0f, right = (edges & 4) ? 16.0f : 14.0f;
     const float top = (edges & 8) ? 0.0f : 2.0f, bottom = (edges & 2) ? 16.0f : 14.0f;
     auto corner = [&](float lx, float lz, float u, float v, float above) {
@@ -220,7 +276,7 @@ void CPathSupports::AddPathFittings(const int* column, const int* row, const Map
     };
     auto rail = [&](float ax, float az, float bx, float bz) {
         AddQuadFromCorners(corner(ax, az, 0, 0, 0), corner(bx, bz, 1, 0, 0), corner(ax, az, 0, 1, 4),
-                           corner(bx, bz, 1, 1, 4), kRailMaterial, style.railTexture);
+                           corner(bx, bz, 1, 1, 4), material, texture);
         ++m_rails;
     };
     if (!(edges & 8))

@@ -29,6 +29,19 @@ public:
     // Rails along the open sides of the footpath e on tile (column, row) and, when raised and the
     // ground lies below it, its deck and supports. Nothing when the structure is not built.
     void AddPathFittings(const int* column, const int* row, const MapElement* e, int raised);
+    // The first edition's fittings of a footpath tile: its ground is the top of the element just
+    // below it (past a wall), and it is raised only while that lies more than one unit below the
+    // path. A raised tile gets its style's supports, a deck and rails on its open sides; a sloped
+    // tile on the ground keeps its deck and rails; a connected queue tile keeps its rails. Decks
+    // light each face by its own normal; queue rails are in the queue's rail row, others in the
+    // style's row.
+    void AddPathPosts(const int* column, const int* row, const MapElement* e, int raised);
+
+    // The parts of a tile's fittings: the style's supports from the deck down to the ground, the
+    // deck, and the rails along the open sides. h is the path's height in world units.
+    void AddPathSupports(int column, int row, const MapElement& e, float h, float ground, int material);
+    void AddPathDeck(int column, int row, const MapElement& e, float h, int material, bool faceNormals);
+    void AddPathRails(int column, int row, const MapElement& e, float h, int material, int texture);
 
     std::unique_ptr<CBoxSupports> m_blocks;
     std::unique_ptr<CBoxColumn> m_boxColumn;

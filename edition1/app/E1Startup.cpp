@@ -1,5 +1,6 @@
 #include "edition1/app/E1Startup.h"
 
+#include "edition1/E1Catalogue.h"
 #include "edition1/E1Doc.h"
 #include "edition1/E1SoundTables.h"
 #include "edition1/app/E1ViewScene.h"
@@ -17,6 +18,7 @@ MovakStartupProfile E1StartupProfile() {
     view.rideRules.liftSpeedFromVehicle = true;
     view.rideRules.thrillOnAccelerationOnly = true;
     view.rideRules.soundChannelsOfClassOne = true;
+    view.rideRules.verticalPieceFlags = TF_E1_VERTICAL;
     view.fogColour = 0xFFFFFF;
     view.fogStartsAtHalf = false;
     view.rangeFog = true;

@@ -11,6 +11,8 @@ public:
     void BuildPaths(const EditionSceneInput& in) override { m_scene.BuildPaths(Input(in)); }
     void BuildScenery(const EditionSceneInput& in) override { m_scene.BuildScenery(Input(in)); }
     void BuildPeeps(const EditionSceneInput& in) override { m_scene.BuildPeeps(Input(in)); }
+    void DrawPaths(CRenderBatch* paths) override { m_scene.DrawPaths(paths); }
+    void DrawPathsTransparent(CD3DEnvironment&) override { m_scene.DrawPathRails(); }
     void DrawAfterRides(CD3DEnvironment& environment) override;
     void Release() override { m_scene.Release(); }
 

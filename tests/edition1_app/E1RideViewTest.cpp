@@ -25,6 +25,7 @@
 #include "resources/StringTable.h"
 #include "rides/Ride.h"
 #include "rides/Train.h"
+#include "scene/PathSupports.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/DemoParks.h"
 
@@ -166,6 +167,18 @@ TEST_F(E1RideView, BuildsBothCoastersFromDrawRecordsInTheFirstEditionsRowsAndSlo
     auto* scene = dynamic_cast<CE1ViewScene*>(v->m_editionScene.get());
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scene->Scene().Peeps().Instances().empty()) << "no guests";
+    // The main path is a queue run: rails along its open sides all the way, and its raised
+    // stretch of four tiles on box blocks with their decks, in the two committed support batches.
+    const CPathSupports* posts = scene->Scene().PathSupports();
+    ASSERT_NE(posts, nullptr);
+    EXPECT_GE(posts->m_supports, 4);
+    EXPECT_GE(posts->m_decks, 4);
+    EXPECT_GT(posts->m_rails, 40);
+    ASSERT_NE(posts->m_boxBatch, nullptr);
+    ASSERT_NE(posts->m_tubeBatch, nullptr);
+    EXPECT_TRUE(posts->m_boxBatch->IsFinished());
+    EXPECT_TRUE(posts->m_tubeBatch->IsFinished());
+    EXPECT_NE(dynamic_cast<CE1GeometryBatch*>(posts->m_boxBatch), nullptr);
 
     // The station signals live in slots 71 up, one per station in ride order: red (slot 12's lamp)
     // when the trains are built, green (slot 13's) for every station 0 at the first Play.
@@ -296,4 +309,59 @@ TEST_F(E1RideViewWithScene, TheEditionsParkSceneIsBuiltDrawnAndReleasedByTheView
     notes.clear();
     v->OnCloseView();
     EXPECT_EQ(notes, (std::vector<std::string>{"release"}));
+}
+
+namespace {
+
+// zyk3d's own scene, noting when the frame draws its footpaths and the rails along them.
+class NotingPathsScene : public CE1ViewScene {
+public:
+    explicit NotingPathsScene(std::vector<std::string>* notes) : m_notes(notes) {}
+    void DrawPaths(CRenderBatch* paths) override {
+        m_notes->push_back("paths");
+        CE1ViewScene::DrawPaths(paths);
+    }
+    void DrawPathsTransparent(CD3DEnvironment& environment) override {
+        m_notes->push_back("rails");
+        CE1ViewScene::DrawPathsTransparent(environment);
+    }
+
+private:
+    std::vector<std::string>* m_notes;
+};
+
+class E1RideViewWithPaths : public E1RideView {
+protected:
+    MovakStartupProfile Profile() override {
+        MovakStartupProfile profile = E1StartupProfile();
+        profile.viewEdition.makeScene = [this] { return std::make_unique<NotingPathsScene>(&notes); };
+        return profile;
+    }
+    std::vector<std::string> notes;
+};
+
+}  // namespace
+
+// Key 9 hides the footpaths with their posts, decks and the rails along them, and shows them again.
+TEST_F(E1RideViewWithPaths, KeyNineHidesTheFootpathsWithTheirRails) {
+    CD3DView* v = RideBoth();
+    ASSERT_NE(v, nullptr) << "View Ride did not start riding";
+    auto* scene = dynamic_cast<CE1ViewScene*>(v->m_editionScene.get());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->Scene().PathRails(), nullptr);
+    EXPECT_TRUE(scene->Scene().PathRails()->IsFinished());
+    v->m_frameTime = 1.0f / 60.0f;
+    const std::vector<std::string> shown{"paths", "rails"};
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_EQ(notes, shown);
+    v->RunCommand(viewcmd::kTogglePathsAndTunnels);
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_TRUE(notes.empty());
+    v->RunCommand(viewcmd::kTogglePathsAndTunnels);
+    notes.clear();
+    v->RenderFrame();
+    EXPECT_EQ(notes, shown);
+    v->OnCloseView();
 }

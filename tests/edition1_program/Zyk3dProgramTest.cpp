@@ -211,3 +211,67 @@ TEST_F(Zyk3dProgram, ListsTheRealParksCoastersAndRefusesItsSecondGameOriginal) {
     EXPECT_NE(run.log.find(refusal, q + question.size()), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Bad save file"), std::string::npos) << run.log;
 }
+
+namespace {
+// The 24-bit pixels of a bitmap screenshot, top row first; empty when it is not one.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> pixels;
+};
+Picture ReadPicture(const fs::path& file) {
+    const std::string bmp = fixture::ReadWholeFile(file);
+    Picture p;
+    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM" || static_cast<uint8_t>(bmp[28]) != 24)
+        return p;
+    const uint32_t offset = U32(bmp, 10);
+    p.width = static_cast<int>(U32(bmp, 18));
+    p.height = static_cast<int>(U32(bmp, 22));
+    const size_t row = (static_cast<size_t>(p.width) * 3 + 3) & ~size_t(3);
+    if (bmp.size() < offset + row * static_cast<size_t>(p.height))
+        return Picture();
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const size_t at = offset + row * static_cast<size_t>(p.height - 1 - y) + static_cast<size_t>(x) * 3;
+            p.pixels.push_back({static_cast<uint8_t>(bmp[at + 2]), static_cast<uint8_t>(bmp[at + 1]),
+                                static_cast<uint8_t>(bmp[at])});
+        }
+    return p;
+}
+}  // namespace
+
+TEST_F(Zyk3dProgram, TheStationViewShowsTheGuestsUnlessHidePeopleIsSet) {
+    const fs::path park = m_root / "demo.sv4";
+    ASSERT_TRUE(fixture::WriteFile(park.string(), fixture::FirstGameDemoPark()));
+    const char* script = "select Demo Mine Train - Mine Train Roller Coaster\n"
+                         "click 1000\n"
+                         "frames 3\n"
+                         "key PrintScreen\n"
+                         "key-up PrintScreen\n"
+                         "frames 2\n"
+                         "expect-file QVMScreenShot1.bmp\n"
+                         "key Escape\n"
+                         "key-up Escape\n"
+                         "quit\n";
+    Picture pictures[2];
+    for (int hide = 0; hide < 2; ++hide) {
+        fs::create_directories(m_root / "config" / "Quorvane");
+        std::ofstream(m_root / "config" / "Quorvane" / "zyk3d.conf")
+            << "[Options]\nHidePeople=" << hide << "\n";
+        fs::remove(m_root / "QVMScreenShot1.bmp");
+        const fixture::ProgramRun run = fixture::RunProgram(QV_PROGRAM, m_root, {park.string()}, script);
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(run.log.find("message box"), std::string::npos) << run.log;
+        pictures[hide] = ReadPicture(m_root / "QVMScreenShot1.bmp");
+        ASSERT_GT(pictures[hide].width, 100);
+        if (const char* dir = std::getenv("QV_PICTURE_DIR"))
+            fs::copy_file(m_root / "QVMScreenShot1.bmp",
+                          fs::path(dir) / (hide ? "zyk3d-station-hidepeople.bmp" : "zyk3d-station.bmp"),
+                          fs::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i)
+        differ += pictures[0].pixels[i] != pictures[1].pixels[i] ? 1 : 0;
+    EXPECT_GT(differ, 20) << "the guests stand in view from the station";
+    EXPECT_LT(differ, static_cast<int>(pictures[0].pixels.size()) / 10) << "and only they differ";
+}

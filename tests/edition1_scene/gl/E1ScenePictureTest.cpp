@@ -17,7 +17,9 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/gfx/gl/GlDirect3D.h"
 #include "render/D3DDeviceSetup.h"
+#include "render/AlphaBatch.h"
 #include "render/MeshObject.h"
+#include "scene/PathSupports.h"
 #include "tests/park/TempFile.h"
 #include "tests/support/ParkWriter.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -40,13 +42,17 @@ struct Rgb {
 };
 
 // Tile (20, 20) raised to 32 over ground at 8, the tile in front of it at 6, a ride's tunnel
-// opening at 16 on the raised tile's +z edge; a tree on tile (22, 28) and a guest on tile (19, 28).
+// opening at 16 on the raised tile's +z edge; a tree on tile (22, 28) and a guest on tile (19, 28);
+// a lone footpath of style 1 raised to 20 on tile (26, 28).
 bool OpenPark(CE1Doc& doc)
 {
     fixture::TileMap map(128, 128, 8);
     map.At(20, 20) = {fixture::Surface(32)};
     map.At(20, 21) = {fixture::Surface(6)};
     map.At(22, 28) = {fixture::Surface(8), fixture::SmallScenery(8, 19)};
+    fixture::Element raised = fixture::Path(20, 1, 0, 0);
+    raised.b[1] = static_cast<uint8_t>(raised.b[1] | 1 << 5);
+    map.At(26, 28) = {fixture::Surface(8), raised};
     fixture::Bytes image = fixture::Sv4Image();
     fixture::PutSv4Map(image, map);
     fixture::Sv4Guest guest;
@@ -94,17 +100,18 @@ protected:
     IDirect3DDevice8* Device() const { return env.m_device; }
 
     // The scene build for the rides that `ridden` selects, as the view runs it.
-    void Build(bool ridden, bool hidePeople)
+    void Build(bool ridden, bool hidePeople, bool hidePaths = false)
     {
         e1scene::E1SceneInput in;
         in.doc = &doc;
         in.environment = &env;
         in.selected = [ridden](int r) { return ridden && r == 3; };
         in.hidePeople = hidePeople;
+        in.hidePaths = hidePaths;
         in.edges = edges = env.NewE1GeometryBatch();
         in.ground = ground = env.NewE1GeometryBatch();
         in.water = env.NewE1GeometryBatch();
-        in.paths = env.NewE1GeometryBatch();
+        in.paths = paths = env.NewE1GeometryBatch();
         in.pathTunnels = env.NewE1GeometryBatch();
         in.alpha = alpha = env.NewE1AlphaBatch();
         scene.Build(in);
@@ -134,14 +141,23 @@ protected:
     }
 
     // One frame as the ride view draws it, then the picture read back (and saved when asked).
-    void Frame(const std::string& name)
+    // With `withPaths` the footpaths and their supports are drawn as well, the rails with the
+    // transparent faces.
+    void Frame(const std::string& name, bool withPaths = false)
     {
         FrameStates();
         Device()->BeginScene();
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
         ASSERT_EQ(ground->Draw(), D3D_OK);
         ASSERT_EQ(edges->Draw(), D3D_OK);
+        if (withPaths)
+            scene.DrawPaths(paths);
         ASSERT_EQ(scene.DrawPeeps(env), D3D_OK);
+        if (withPaths) {
+            env.ResetRenderStateCache();
+            ASSERT_EQ(scene.DrawPathRails(), D3D_OK);
+            env.ResetRenderStateCache();
+        }
         ASSERT_EQ(alpha->DrawSorted(), D3D_OK);
         Device()->EndScene();
         ASSERT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -212,6 +228,7 @@ protected:
     CE1GeometryBatch* edges = nullptr;
     CE1GeometryBatch* ground = nullptr;
     CE1AlphaBatch* alpha = nullptr;
+    CE1GeometryBatch* paths = nullptr;
     D3DXMATRIX billboard;
     std::vector<uint8_t> pixels;
 };
@@ -292,6 +309,31 @@ TEST_F(E1ScenePicture, ARiddenRidesTunnelCutsTheCliffFaceOpen)
         }
     EXPECT_GT(belowY, 0) << "the slice below the hole";
     EXPECT_GE(aboveY, 0) << "the slice above the hole";
+}
+
+TEST_F(E1ScenePicture, ARaisedFootpathStandsOnItsColumnsWithItsRails)
+{
+    // From the south-west, above the ground, looking at the raised tile (x 416 to 432, z 448 to
+    // 464, its surface at 40 over the ground at 16).
+    const D3DXVECTOR3 eye(404, 52, 420), at(424, 30, 456);
+    Build(false, true, true);
+    Look(eye, at);
+    Frame("e1scene-raised-path-hidden", true);
+    const std::vector<uint8_t> hidden = pixels;
+
+    Build(false, true);
+    ASSERT_NE(scene.PathSupports(), nullptr);
+    EXPECT_EQ(scene.PathSupports()->m_supports, 2);
+    EXPECT_EQ(scene.PathSupports()->m_rails, 4);
+    Look(eye, at);
+    Frame("e1scene-raised-path", true);
+    const Difference path = Compare(hidden, pixels);
+    EXPECT_GT(path.count, 300) << "the deck, its columns and rails cover the middle of the view";
+    EXPECT_LT(path.x0, int(kWidth / 2));
+    EXPECT_GT(path.x1, int(kWidth / 2));
+    // The columns reach from the deck down to the ground: the difference runs well below the
+    // middle of the picture.
+    EXPECT_GT(path.y1 - path.y0, int(kHeight / 3));
 }
 
 }  // namespace
