@@ -1188,10 +1188,18 @@ void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
       std::memcpy(dst, src, pitch);
       continue;
     }
-    for (size_t x = 0; x < pitch; x += 4) {
+    // B, G, R, A in memory: alpha is the high byte of each pixel, two pixels to a word.
+    size_t x = 0;
+    for (; x + 8 <= pitch; x += 8) {
+      uint64_t p;
+      std::memcpy(&p, src + x, 8);
+      p |= 0xFF000000FF000000ull;
+      std::memcpy(dst + x, &p, 8);
+    }
+    if (x < pitch) {
       uint32_t p;
       std::memcpy(&p, src + x, 4);
-      p |= 0xFF000000u;  // B, G, R, A in memory: alpha is the high byte
+      p |= 0xFF000000u;
       std::memcpy(dst + x, &p, 4);
     }
   }
