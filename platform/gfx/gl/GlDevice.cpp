@@ -195,6 +195,7 @@ struct GlObjects {
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
   std::vector<uint8_t> readRows;                 // a read-back frame, bottom row first
+  bool packInvert = false;                       // GL can give read-backs top row first
   GLint samples = 0;
   int depthBits = 24;
   // Cache of the vertex input last specified.
@@ -297,6 +298,12 @@ bool GlDevice::Init(std::string* error) {
   glEnable(GL_PROGRAM_POINT_SIZE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && std::strcmp(name, "GL_MESA_pack_invert") == 0) gl_->packInvert = true;
+  }
   if (!MakeFramebuffers(error)) return false;
   MarkDirty(kDirtyAll);
   return glGetError() == GL_NO_ERROR || true;
@@ -1176,14 +1183,23 @@ void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
   // GL gives the bottom row first, surfaces are top row first: read into the device's own
   // buffer, then turn the rows over on the way out (a flipped copy on the GPU would cost a
   // program of its own in every new context). A back buffer without alpha reads as opaque.
-  gl_->readRows.resize(pitch * h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  constexpr GLenum kPackInvert = 0x8758;  // GL_PACK_INVERT_MESA
+  // Where GL can turn the rows over itself, the frame goes straight into the caller's memory.
   const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  if (gl_->packInvert) {
+    glPixelStorei(kPackInvert, GL_TRUE);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glPixelStorei(kPackInvert, GL_FALSE);
+  } else {
+    gl_->readRows.resize(pitch * h);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  if (gl_->packInvert && !opaque) return;
   for (UINT y = 0; y < h; ++y) {
-    const uint8_t* src = &gl_->readRows[size_t(h - 1 - y) * pitch];
     uint8_t* dst = bgra + size_t(y) * pitch;
+    const uint8_t* src = gl_->packInvert ? dst : &gl_->readRows[size_t(h - 1 - y) * pitch];
     if (!opaque) {
       std::memcpy(dst, src, pitch);
       continue;
