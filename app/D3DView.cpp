@@ -11,6 +11,7 @@
 #include "app/core/MovakApp.h"
 #include "app/view/Camera.h"
 #include "app/view/Commands.h"
+#include "app/view/MusicPlace.h"
 #include "park/MovakDoc.h"
 #include "platform/gfx/qt/ViewTarget.h"
 #include "platform/gfx/D3DXTex.h"
@@ -159,6 +160,8 @@ public:
     }
     void ClearStarted() override { v.m_started = 0; }
     void BuildGround() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildGround(EditionInput());
         if (!v.m_pParkDoc)
             return;
         const SelectedRides& selected = v.m_selectedRides;
@@ -166,10 +169,14 @@ public:
                       v.m_setup.ground);
     }
     void BuildWater() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildWater(EditionInput());
         if (v.m_pParkDoc && v.m_setup.water)
             ::BuildWater(v.m_env, *v.m_pParkDoc, *v.m_setup.water);
     }
     void BuildPaths() override {
+        if (v.m_editionScene)
+            return v.m_editionScene->BuildPaths(EditionInput());
         v.m_pPathSupports.reset();
         if (!v.m_pParkDoc || !v.m_setup.paths || !v.m_setup.pathTunnels)
             return;
@@ -185,6 +192,11 @@ public:
             pathAlpha->Commit("PathAlphaMesh", false);
     }
     void BuildScenery() override {
+        if (v.m_editionScene) {
+            v.m_editionScene->BuildScenery(EditionInput());
+            v.m_editionScene->BuildPeeps(EditionInput());
+            return;
+        }
         if (!v.m_pParkDoc)
             return;
         SceneryBatches batches;
@@ -224,6 +236,7 @@ public:
     void CommitAlphaBatch() override {
         if (v.m_setup.alphaMesh && !v.m_setup.alphaMesh->IsFinished())
             v.m_setup.alphaMesh->Commit("AlphaMesh", false);
+        v.m_env.CommitEditionBatches();
     }
     // The music starts with the built scene at the MusicVolume option, on the beat; muted, it
     // stays stopped.
@@ -241,6 +254,14 @@ public:
     }
 
 private:
+    EditionSceneInput EditionInput() const {
+        EditionSceneInput in;
+        in.doc = v.m_pParkDoc;
+        in.environment = &v.m_env;
+        in.selected = &v.m_selectedRides;
+        in.setup = &v.m_setup;
+        return in;
+    }
     CD3DView& v;
 };
 
@@ -268,6 +289,8 @@ public:
     void MapSize(int& maxX, int& maxY) override {
         maxX = v.m_pParkDoc ? v.m_pParkDoc->m_maxX : 0;
         maxY = v.m_pParkDoc ? v.m_pParkDoc->m_maxY : 0;
+        if (v.m_edition.cameraTileLimit >= 0)
+            maxX = maxY = v.m_edition.cameraTileLimit;
     }
     void SetCamera(const D3DXVECTOR3& p, const D3DXQUATERNION& q, const D3DXVECTOR3& dir) override {
         CD3DEnvironment& env = v.m_env;
@@ -356,10 +379,13 @@ public:
         if (env.m_distanceCull) {
             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
             d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-            const float start = 0.5f * env.m_cullDistance, end = env.m_cullDistance;
+            const RideViewEdition& edition = v.m_edition;
+            const float end = env.m_cullDistance, start = edition.fogStartsAtHalf ? 0.5f * end : 0.0f;
             d->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
             d->SetRenderState(D3DRS_FOGEND, FloatBits(end));
-            d->SetRenderState(D3DRS_FOGCOLOR, 0x808080);
+            d->SetRenderState(D3DRS_FOGCOLOR, edition.fogColour);
+            if (edition.rangeFog)
+                d->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
         }
         d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
         d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
@@ -406,12 +432,17 @@ public:
         e.ride->Render(e.distance);
     }
     void DrawTransparent() override {
+        if (v.m_editionScene) {
+            v.m_env.ResetRenderStateCache();
+            v.m_editionScene->DrawAfterRides(v.m_env);
+        }
         v.m_env.ResetRenderStateCache();
         if (v.m_pPathSupports && !v.m_hidePathsAndTunnels)
             if (CAlphaBatch* pathAlpha = v.m_pPathSupports->Owner().alphaMesh)
                 pathAlpha->DrawSorted();
         if (v.m_setup.alphaMesh)
             v.m_setup.alphaMesh->DrawSorted();
+        v.m_env.DrawEditionTransparent(&v.m_billboard);
     }
     bool HasCurrentRide() override { return v.m_pCurrentRide != nullptr; }
     bool CurrentRideCrashed() override { return v.m_pCurrentRide->m_crashed != 0; }
@@ -478,7 +509,21 @@ private:
     bool drewRides = false;
 };
 
-CD3DView::CD3DView() : CFormView(101), m_actions(std::make_unique<Actions>(*this)) {
+namespace {
+std::unique_ptr<CD3DEnvironment> MakeEnvironment(const RideViewEdition& edition) {
+    return edition.makeEnvironment ? edition.makeEnvironment() : std::make_unique<CD3DEnvironment>();
+}
+}  // namespace
+
+CD3DView::CD3DView() : CD3DView(RideViewEdition()) {}
+
+CD3DView::CD3DView(const RideViewEdition& edition)
+    : CFormView(101),
+      m_edition(edition),
+      m_envOwner(MakeEnvironment(edition)),
+      m_env(*m_envOwner),
+      m_editionScene(edition.makeScene ? edition.makeScene() : nullptr),
+      m_actions(std::make_unique<Actions>(*this)) {
     // The first view is made before the park named on the command line is opened, so the script
     // also answers the message boxes of a failed open at start-up.
     StartTestScriptRun();
@@ -606,7 +651,7 @@ void CD3DView::ResetView() {
     m_sceneBuilt = 0;
     m_fog = 0;
     m_env.m_distanceCull = 0;
-    m_env.m_cullDistance = 2000.0f;
+    m_env.m_cullDistance = m_edition.cullDistance;
 }
 
 void CD3DView::DestroyEntry(ViewRideEntry& e) {
@@ -638,8 +683,10 @@ int CD3DView::SetupTrains() {
     RideFactories factories;
     factories.makeRide = [&](CRideRecord* record) -> CRide* {
         CRide* ride = prototype.CreateRide(static_cast<uint8_t>(record->GetRideType()), record);
-        if (ride)
+        if (ride) {
             ride->m_pHost = this;
+            ride->m_rules = m_edition.rideRules;
+        }
         return ride;
     };
     factories.makeVehicle = [&](CRideRecord* record, CRide* ride) -> CVehicle* {
@@ -681,6 +728,13 @@ void CD3DView::LoadRideMusic() {
     if (!theApp.m_no3D && path->Get3DBuffer() && m_pParkDoc) {
         plat::audio::Buffer3D* buffer = path->Get3DBuffer();
         buffer->SetMinDistance(64.0f, DS3D_DEFERRED);
+        D3DXVECTOR3 atEntrance;
+        if (m_edition.musicAtEntrance) {
+            if (EntranceMusicPosition(*m_pParkDoc, *record, atEntrance))
+                buffer->SetPosition(atEntrance.x, atEntrance.y, atEntrance.z, DS3D_DEFERRED);
+            m_pMusic = std::move(track);
+            return;
+        }
         uint16_t start = 0xFFFF;
         record->GetStationStart(&start, 0);
         const int x = start & 0xFF, y = start >> 8;
@@ -851,6 +905,8 @@ void CD3DView::ReleaseDeviceObjects() {
             e.ride->ReleaseGeometry();
     if (m_pFont)
         m_pFont->DeleteDeviceObjects();
+    if (m_editionScene)
+        m_editionScene->Release();
     // The path supports point at batches of the environment: they go first.
     m_pPathSupports.reset();
     m_env.Destroy();

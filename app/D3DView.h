@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/RideViewEdition.h"
 #include "app/view/FrameLoop.h"
 #include "app/view/RideList.h"
 #include "app/view/RideViewState.h"
@@ -26,6 +27,7 @@ class CTextureFont;
 class CD3DView : public CFormView, public RideViewState, public TrainHost, public CParkDocView {
 public:
     CD3DView();
+    explicit CD3DView(const RideViewEdition& edition);
     ~CD3DView() override;
     CD3DView(const CD3DView&) = delete;
     CD3DView& operator=(const CD3DView&) = delete;
@@ -97,7 +99,12 @@ public:
     ViewRideEntry* m_pCurrentEntry = nullptr;
     SelectedRides m_selectedRides;
     CListBox m_rideList;
-    mutable CD3DEnvironment m_env;
+    // The edition's ways; the environment it makes is owned here and reached through m_env.
+    RideViewEdition m_edition;
+    std::unique_ptr<CD3DEnvironment> m_envOwner;
+    CD3DEnvironment& m_env;
+    // The edition's own park scene, when it has one.
+    std::unique_ptr<CEditionScene> m_editionScene;
     D3DDeviceSetup m_setup;
     std::unique_ptr<CTextureFont> m_pFont;
     // The park's path supports, made by each scene build's footpath step; drawn with the footpaths.

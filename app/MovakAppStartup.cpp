@@ -97,6 +97,8 @@ public:
     BOOL InitInstance(CMovakApp& app) override {
         if (m_profile.appName)
             app.m_pszAppName = m_profile.appName;
+        app.m_soundInstruments = m_profile.soundInstruments;
+        app.m_noDeviceCaps = m_profile.noDeviceCaps;
         app.SetRegistryKey("Quorvane");
         app.LoadSettings();
         app.m_installDir = app.GetProfileString("Options", "InstallDir", "");
@@ -116,7 +118,8 @@ public:
                     return makeDocument();
                 return std::make_unique<CMovakDoc>();
             },
-            [] { return std::make_unique<CMainFrame>(); }, [] { return std::make_unique<CD3DView>(); }));
+            [] { return std::make_unique<CMainFrame>(); },
+            [edition = m_profile.viewEdition] { return std::make_unique<CD3DView>(edition); }));
         CCommandLineInfo cmdInfo;
         docs.ParseCommandLine(app, cmdInfo);
 

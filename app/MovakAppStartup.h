@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/RideViewEdition.h"
 #include "app/core/MovakApp.h"
 
 class CMovakDoc;
@@ -16,6 +17,10 @@ struct MovakStartupProfile {
     // A program that keeps no device capabilities: when the 3D object cannot be made, start-up ends
     // without a message, and the adapter's capabilities are never read.
     bool noDeviceCaps = false;
+    // How its ride view rides.
+    RideViewEdition viewEdition;
+    // The instruments its sound engine builds; null for the program's.
+    const SoundInstrumentRow* soundInstruments = nullptr;
 };
 
 // Installs the program's window handling on theApp; the program's main calls it before AfxWinMain.

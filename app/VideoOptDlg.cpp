@@ -268,7 +268,7 @@ void CVideoOpt::OnOK() {
 void CVideoOpt::ApplyToApp() {
     m_app.m_windowed3D = !m_fullScreen;
     m_app.m_defaultAdapter = SelectedAdapter();
-    if (IDirect3D8* d3d = D3D())
+    if (IDirect3D8* d3d = D3D(); d3d && !m_app.m_noDeviceCaps)
         d3d->GetDeviceCaps(UINT(m_app.m_defaultAdapter), D3DDEVTYPE_HAL, &m_app.m_deviceCaps);
     m_app.m_multiSampleType = m_multiSampleType;
     // An adapter without a listed mode leaves no selection: the stored mode is kept then.

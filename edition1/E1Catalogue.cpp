@@ -1,5 +1,8 @@
 #include "edition1/E1Catalogue.h"
 
+#include <new>
+
+#include "edition1/E1TrackClasses.h"
 #include "track/TelCatalogue.h"
 #include "track/TelCatalogueRows.h"
 
@@ -25,4 +28,21 @@ std::span<const TelRow> E1CatalogueOverrides() {
 
 void BuildE1Catalogue() {
     theTelCatalogue.BuildCatalogue(false, kOverrides);
+    // The drop brake and the S-bends are the first edition's own classes, with the program's
+    // arguments.
+    for (const TelRow& r : TelCatalogueRows()) {
+        CTel* tel = nullptr;
+        if (r.kind == TelKind::DropBrake)
+            tel = new (std::nothrow) CE1TelDropBrake(r.id, r.forward, r.lateral, r.heightChange, r.startPitch,
+                                                      r.endPitch, r.segmentCount, r.flags, 0);
+        else if (r.kind == TelKind::SBend)
+            tel = new (std::nothrow) CE1TelSBend(r.id, r.forward, r.lateral, r.heightChange, r.startPitch,
+                                                  r.endPitch, r.segmentCount, r.flags, 0);
+        else
+            continue;
+        if (!theTelCatalogue[r.id])
+            continue;  // not a type of this catalogue
+        // A failed allocation leaves the entry null, as the catalogue's own build does.
+        theTelCatalogue.Replace(r.id, tel);
+    }
 }

@@ -113,9 +113,14 @@ CRenderState* CD3DEnvironment::CreateRenderState(int material, int textureSlot)
     const uint32_t alpha = (texture.alpha != 0 || entry.material.Diffuse.a != 1.0f) ? 1u : 0u;
     // A station's lamp follows its signal slot, which the train logic switches between the red and
     // the green lamp while riding.
+    std::unique_ptr<CRenderState> state;
     if (slot >= m_profile->firstSignalSlot && slot < m_profile->firstSignalSlot + m_profile->signalSlotCount)
-        return InternRenderState(std::make_unique<CRenderState>(&entry.material, &m_textures, slot, alpha));
-    return InternRenderState(std::make_unique<CRenderState>(&entry.material, texture.texture, alpha));
+        state = std::make_unique<CRenderState>(&entry.material, &m_textures, slot, alpha);
+    else
+        state = std::make_unique<CRenderState>(&entry.material, texture.texture, alpha);
+    state->m_materialRow = material;
+    state->m_textureSlot = slot > 0 && static_cast<size_t>(slot) < m_textures.size() ? slot : 0;
+    return InternRenderState(std::move(state));
 }
 
 CRenderState* CD3DEnvironment::InternRenderState(std::unique_ptr<CRenderState> state)

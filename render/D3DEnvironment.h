@@ -41,7 +41,7 @@ public:
     // current and applies it with force. Returns the result of that apply.
     HRESULT Attach(IDirect3DDevice8* device, CD3DView* ownerView);
     // Releases the tables' textures (the signal slots own none), every batch and every render state.
-    void ReleaseDeviceObjects();
+    virtual void ReleaseDeviceObjects();
     // ReleaseDeviceObjects, then releases the device.
     void Destroy();
 
@@ -83,7 +83,13 @@ public:
 
     // The interned state of material m with texture slot t (0: the material's own slot). Indices
     // outside the tables are refused: a bad material gives the default state, a bad slot no texture.
-    CRenderState* CreateRenderState(int material, int textureSlot);
+    // Builders ask in the program's numbering of materials and slots; an edition with other
+    // tables translates them.
+    virtual CRenderState* CreateRenderState(int material, int textureSlot);
+    // The row of this environment's material table that draws what the program's row draws
+    // (the row itself in the program; -1 where the edition has no such row). Whoever indexes the
+    // table with a program row, such as a colour base plus a park colour, goes through it.
+    virtual int MaterialRow(int programRow) const { return programRow; }
     // Returns the existing state equal to `state` (deleting it), or keeps it in the list.
     CRenderState* InternRenderState(std::unique_ptr<CRenderState> state);
     // Applies the default state when another one is current, and makes it current. Callers that
@@ -96,6 +102,17 @@ public:
     CGeometryBatch* NewGeometryBatch();
     CAlphaBatch* NewAlphaBatch();
     CInstanceBatch* NewInstanceBatch();
+
+    // A batch that the scene and ride builders fill (the named scene batches of device creation,
+    // a ride's pieces, tunnels and stations, the path supports), and the shared transparent batch
+    // "AlphaMesh" (null for none). An edition that draws its own way makes its own kinds; one with
+    // a transparent batch of its own besides commits and draws it through the two calls after.
+    virtual CGeometryBatch* NewSceneBatch() { return NewGeometryBatch(); }
+    virtual CAlphaBatch* NewSceneAlphaBatch() { return NewAlphaBatch(); }
+    // Commits the edition's own transparent batch at the end of the scene build.
+    virtual void CommitEditionBatches() {}
+    // Draws the edition's own transparent batch, farthest first, billboards turned by `billboard`.
+    virtual HRESULT DrawEditionTransparent(const D3DXMATRIX* /*billboard*/) { return D3D_OK; }
 
     // Strip joining compares texture coordinates too when set; it stays 0.
     uint32_t m_compareTexCoords = 0;

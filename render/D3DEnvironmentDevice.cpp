@@ -156,13 +156,13 @@ HRESULT CD3DEnvironment::CreateDevice(IDirect3D8* d3d, const D3DDeviceRequest& r
     }
 
     // 12. The scene's batches, in the order the scene build fills them.
-    setup.paths = NewGeometryBatch();
-    setup.pathTunnels = NewGeometryBatch();
-    setup.water = NewGeometryBatch();
-    setup.ground = NewGeometryBatch();
-    setup.edges = NewGeometryBatch();
-    setup.scenery = NewGeometryBatch();
-    setup.alphaMesh = NewAlphaBatch();
+    setup.paths = NewSceneBatch();
+    setup.pathTunnels = NewSceneBatch();
+    setup.water = NewSceneBatch();
+    setup.ground = NewSceneBatch();
+    setup.edges = NewSceneBatch();
+    setup.scenery = NewSceneBatch();
+    setup.alphaMesh = NewSceneAlphaBatch();
     setup.instances = NewInstanceBatch();
 
     // 13. Cursor images for mouse look.

@@ -8,8 +8,9 @@ namespace {
 
 // The environment's material of a table index, or null for an index outside the table (colour
 // indices come from park bytes plus a colour base).
-const MaterialEntry* TableMaterial(const CD3DEnvironment* environment, int index)
+const MaterialEntry* TableMaterial(const CD3DEnvironment* environment, int programRow)
 {
+    const int index = environment ? environment->MaterialRow(programRow) : -1;
     if (!environment || index < 0 || index >= static_cast<int>(environment->m_materials.size()))
         return nullptr;
     return &environment->m_materials[static_cast<size_t>(index)];

@@ -15,6 +15,7 @@ const RenderProfile& ProgramRenderProfile()
         RenderTables::kSignalSlotCount,
         SkyTables::FaceSlots(),
         CCullCamera::kProjectionFar,
+        false,
     };
     return profile;
 }

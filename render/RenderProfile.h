@@ -21,6 +21,9 @@ struct RenderProfile {
     // bottom (-y).
     std::array<int, 6> skyFaceSlots;
     float projectionFar;
+    // On an adapter that cannot use DXT1 textures, a texture named without extension is looked
+    // for as ".jpg" first (the program converts its ".dds" image in software instead).
+    bool jpegFirstWithoutDxt1;
 };
 
 // The program's profile: the tables of RenderTables, 85 slots, 156 materials, signal slots 75 to

@@ -40,6 +40,10 @@ public:
     // For signal states: the environment's texture table and the slot read at each apply.
     const std::vector<TextureEntry>* m_signalTable = nullptr;
     int m_signalSlot = 0;
+    // The material row and texture slot the state was asked for with (the slot resolved from the
+    // material's own when 0 was asked): what a batch that keeps its draw calls by number records.
+    int m_materialRow = -1;
+    int m_textureSlot = 0;
 };
 
 // The all-zero material of the default state, shared by every environment.

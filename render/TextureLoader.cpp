@@ -83,8 +83,34 @@ HRESULT CD3DEnvironment::LoadTexture(TextureEntry& entry, const TextureDesc& des
         constexpr DWORD filter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
         constexpr DWORD mipFilter = D3DX_FILTER_BOX;
         bool converted = false;
+        // The ".jpg" image: the override file, then the resource; null when neither loads.
+        auto LoadJpeg = [&](const std::string& name) -> IDirect3DTexture8* {
+            IDirect3DTexture8* loaded = nullptr;
+            hr = D3DXCreateTextureFromFileEx(device, InstallPath(m_installDir, name).c_str(), D3DX_DEFAULT,
+                                             D3DX_DEFAULT, mips, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter,
+                                             mipFilter, desc.colourKey, nullptr, nullptr, &loaded);
+            if (FAILED(hr) || !loaded) {
+                loaded = nullptr;
+                hr = D3DXCreateTextureFromResourceEx(device, nullptr, name.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, mips,
+                                                     0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter, mipFilter,
+                                                     desc.colourKey, nullptr, nullptr, &loaded);
+            }
+            if (FAILED(hr))
+                loaded = nullptr;
+            return loaded;
+        };
 
-        if (m_dxt1) {
+        // Its JPEG image first where the edition carries one for adapters without DXT1; a texture
+        // without one still gets the converted ".dds" image below.
+        bool triedJpeg = false;
+        if (!m_dxt1 && m_profile->jpegFirstWithoutDxt1) {
+            texture = LoadJpeg(jpg);
+            triedJpeg = true;
+        }
+
+        if (texture) {
+            // Found as ".jpg".
+        } else if (m_dxt1) {
             hr = D3DXCreateTextureFromFileEx(device, InstallPath(m_installDir, dds).c_str(), D3DX_DEFAULT,
                                              D3DX_DEFAULT, mips, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, filter, mipFilter,
                                              0, nullptr, nullptr, &texture);
@@ -136,19 +162,8 @@ HRESULT CD3DEnvironment::LoadTexture(TextureEntry& entry, const TextureDesc& des
             }
         }
 
-        if (!texture && !converted) {
-            hr = D3DXCreateTextureFromFileEx(device, InstallPath(m_installDir, jpg).c_str(), D3DX_DEFAULT,
-                                             D3DX_DEFAULT, mips, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter,
-                                             mipFilter, desc.colourKey, nullptr, nullptr, &texture);
-            if (FAILED(hr) || !texture) {
-                texture = nullptr;
-                hr = D3DXCreateTextureFromResourceEx(device, nullptr, jpg.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, mips,
-                                                     0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, filter, mipFilter,
-                                                     desc.colourKey, nullptr, nullptr, &texture);
-            }
-            if (FAILED(hr))
-                texture = nullptr;
-        }
+        if (!texture && !converted && !triedJpeg)
+            texture = LoadJpeg(jpg);
         if (!texture) {
             entry.texture = nullptr;
             return FAILED(hr) ? hr : E_FAIL;

@@ -60,6 +60,17 @@ struct RideDrawToggles {
   int hideCars = 0;
 };
 
+// The rules of the trains that differ between the editions; the defaults are the program's.
+struct RideRules {
+  // The chain lift pulls at the vehicle's "LiftSpeed" setting (mph) in place of the ride record's
+  // lift speed, and lifts every train slower than it, whichever way it runs.
+  bool liftSpeedFromVehicle = false;
+  // The thrill voice sounds on any gravity-minus-drag acceleration above 10 ft/s², at any speed.
+  bool thrillOnAccelerationOnly = false;
+  // Every ride sets its sound channels as rides of class code 1.
+  bool soundChannelsOfClassOne = false;
+};
+
 class CRide : public SupportedRide {
  public:
   static constexpr const char* kClassName = "CRide";
@@ -229,6 +240,8 @@ class CRide : public SupportedRide {
   int m_unusedChannel = 0;
   int m_constantSound = 0;
   int m_classCode = 0;
+  // What an edition runs differently; the program's rules by default.
+  RideRules m_rules;
   CD3DView* m_pView = nullptr;
   float m_railOffset = -1.0f;
   float m_heightOffset = 2.0f;

@@ -13,12 +13,10 @@
 
 namespace {
 
-// The environment's texture slots of the red and green lamps, and the first and last slot that
-// mirror a station signal.
+// The environment's texture slots of the red and green lamps; the slots that mirror the station
+// signals are the environment's own (its profile's signal slots).
 constexpr int kRedSlot = 12;
 constexpr int kGreenSlot = 13;
-constexpr int kFirstSignalSlot = 75;
-constexpr int kLastSignalSlot = 84;
 
 // The longest simulation step; a frame is cut into steps of at most this.
 constexpr float kMaxStep = 0.01f;
@@ -46,8 +44,10 @@ void CRide::SetStationSignal(int station, int green) {
   m_stationSignal[station] = green ? 1 : 0;
   // Mirror into the view's slot; a station past the last slot keeps its signal here only.
   CD3DEnvironment* environment = Host().Environment();
-  const int slot = kFirstSignalSlot + m_stationBase + station;
-  if (!environment || slot > kLastSignalSlot) return;
+  if (!environment) return;
+  const int first = environment->m_profile->firstSignalSlot;
+  const int slot = first + m_stationBase + station;
+  if (slot >= first + environment->m_profile->signalSlotCount) return;
   auto& textures = environment->m_textures;
   if (static_cast<std::size_t>(slot) >= textures.size() ||
       static_cast<std::size_t>(kGreenSlot) >= textures.size())
@@ -74,11 +74,12 @@ void CRide::FreeTrains() {
 int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circuit,
                        int& stationCounter) {
   // Sound channels by class.
-  if (m_classCode == 1) {
+  const int soundClass = m_rules.soundChannelsOfClassOne ? 1 : m_classCode;
+  if (soundClass == 1) {
     m_thrillChannel = 6;
     m_liftChannel = 2;
     m_speedChannel = 3;
-  } else if (m_classCode == 2) {
+  } else if (soundClass == 2) {
     m_thrillChannel = 6;
     m_liftChannel = 2;
     m_speedChannel = 4;
@@ -97,10 +98,13 @@ int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circ
   CD3DEnvironment* environment = Host().Environment();
   // The ride's first signal slot follows the stations of the rides set up before it; it starts
   // red. A ride whose stations lie past the last slot keeps its signals as data only.
-  const int firstSlot = kFirstSignalSlot + stationCounter;
-  if (environment && firstSlot <= kLastSignalSlot &&
-      environment->m_textures.size() > static_cast<std::size_t>(firstSlot))
-    environment->m_textures[static_cast<std::size_t>(firstSlot)] = environment->m_textures[kRedSlot];
+  if (environment) {
+    const int first = environment->m_profile->firstSignalSlot;
+    const int firstSlot = first + stationCounter;
+    if (firstSlot < first + environment->m_profile->signalSlotCount &&
+        environment->m_textures.size() > static_cast<std::size_t>(firstSlot))
+      environment->m_textures[static_cast<std::size_t>(firstSlot)] = environment->m_textures[kRedSlot];
+  }
   for (int& signal : m_stationSignal) signal = 0;
 
   m_pRecord = record;
@@ -140,8 +144,8 @@ int CRide::BuildTrains(CRideRecord* record, CVehicle* vehicle, RideCircuit* circ
   stationCounter += record ? static_cast<int>(record->GetStationCount()) : 0;
 
   if (environment) {
-    m_pTunnelBatch = environment->NewGeometryBatch();
-    m_pStationBatch = environment->NewGeometryBatch();
+    m_pTunnelBatch = environment->NewSceneBatch();
+    m_pStationBatch = environment->NewSceneBatch();
   }
   return 1;
 }

@@ -200,7 +200,7 @@ void CRide::BuildStations(float walkwayWidth) {
                       segment->element->b[6] & 3});
   }
 
-  if (!m_pStationBatch) m_pStationBatch = environment->NewGeometryBatch();
+  if (!m_pStationBatch) m_pStationBatch = environment->NewSceneBatch();
   CGeometryBatch& batch = *m_pStationBatch;
 
   // Gantries stand over the track's highest point; a ride without a track profile has none.

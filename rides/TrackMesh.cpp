@@ -148,7 +148,7 @@ void CRide::BuildTrackMesh(const TrackMeshScene& scene) {
   const std::uint32_t supportBase = total;
   total += supportCount;
 
-  for (int p = 0; p < pieces; ++p) m_pieceBatches.push_back(env->NewGeometryBatch());
+  for (int p = 0; p < pieces; ++p) m_pieceBatches.push_back(env->NewSceneBatch());
 
   // A buffer that cannot be made or filled leaves the pieces without track.
   IDirect3DIndexBuffer8* indexBuffer = nullptr;

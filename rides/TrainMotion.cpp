@@ -21,6 +21,8 @@ constexpr float kLaunchPerOption = 3.299985f;
 constexpr float kCreepSpeed = 7.3333f;
 constexpr float kThrillSpeed = 8.79996f;
 constexpr float kThrillAcceleration = 10.0f;
+// 1 mph in ft/s.
+constexpr float kFeetPerSecondPerMph = 1.46666f;
 // World units per foot, and feet per world unit.
 constexpr float kUnitsPerFoot = 1.6f;
 constexpr float kFeetPerUnit = 0.625f;
@@ -227,7 +229,12 @@ int CTrain::StepTrain(int viewed, float dt, D3DXVECTOR3* cameraPosition,
   if (ride.m_crashed) return 1;
 
   const int wasOnLift = m_onLift;
-  if (m_onLift && lift == 0.0f && record) lift = record->GetLiftSpeed();
+  if (m_onLift && lift == 0.0f) {
+    if (ride.m_rules.liftSpeedFromVehicle)
+      lift = m_pVehicle->LiftSpeed * kFeetPerSecondPerMph;
+    else if (record)
+      lift = record->GetLiftSpeed();
+  }
   if (hold) d = 0.0f;
   m_inStation = 0;
   m_onLift = 0;
@@ -321,8 +328,10 @@ int CTrain::StepTrain(int viewed, float dt, D3DXVECTOR3* cameraPosition,
     m_speed += dt * a;
   }
   if (m_onLift != wasOnLift) m_liftChanged = 1;
-  const int thrill = (m_speed > kThrillSpeed && a > kThrillAcceleration) ||
-                     (m_speed < -kThrillSpeed && a < -kThrillAcceleration);
+  const int thrill = ride.m_rules.thrillOnAccelerationOnly
+                         ? (a > kThrillAcceleration ? 1 : 0)
+                         : (m_speed > kThrillSpeed && a > kThrillAcceleration) ||
+                               (m_speed < -kThrillSpeed && a < -kThrillAcceleration);
   if (thrill != m_thrill) {
     m_thrill = thrill;
     m_thrillChanged = 1;
@@ -366,7 +375,12 @@ int CTrain::StepTrain(int viewed, float dt, D3DXVECTOR3* cameraPosition,
     m_speed += dt * m_acceleration;
     m_launchTime -= dt;
   }
-  if (lift != 0.0f) {
+  if (lift != 0.0f && ride.m_rules.liftSpeedFromVehicle) {
+    if (lift > m_speed) {
+      m_acceleration = 0.0f;
+      m_speed = reversedTrain ? -lift : lift;
+    }
+  } else if (lift != 0.0f) {
     if (m_speed >= 0.0f && m_speed < lift) {
       m_acceleration = 0.0f;
       m_speed = reversedTrain ? -lift : lift;

@@ -23,8 +23,9 @@ int KindOf(uint8_t vehicleType, const CMovakDoc* doc)
 
 // The Direct3D material of a table index; a plain white one for an index outside the table, which
 // only a damaged colour byte gives.
-D3DMATERIAL8 TableMaterialOrWhite(const CD3DEnvironment* environment, int index)
+D3DMATERIAL8 TableMaterialOrWhite(const CD3DEnvironment* environment, int programRow)
 {
+    const int index = environment ? environment->MaterialRow(programRow) : -1;
     if (environment && index >= 0 && index < static_cast<int>(environment->m_materials.size()))
         return environment->m_materials[static_cast<size_t>(index)].material;
     D3DMATERIAL8 white{};

@@ -54,8 +54,8 @@ void CPathSupports::Build(const SupportContext& owner, const SupportedRide* /*ri
     m_boxColumn->Build(owner, nullptr);
     m_tubeColumn->Build(owner, nullptr);
     CD3DEnvironment* env = owner.environment;
-    m_boxBatch = env ? env->NewGeometryBatch() : nullptr;
-    m_tubeBatch = env ? env->NewGeometryBatch() : nullptr;
+    m_boxBatch = env ? env->NewSceneBatch() : nullptr;
+    m_tubeBatch = env ? env->NewSceneBatch() : nullptr;
     // Each column draws from index position 0 of its batch.
     auto putPattern = [](CGeometryBatch* batch, CSupportColumn& column) {
         if (!batch || column.GetIndexCount() == 0)

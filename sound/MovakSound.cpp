@@ -55,7 +55,9 @@ HRESULT CMovakApp::StartSoundEngine(HWND window) {
   }
 
   const CSoundDataFile* bank = m_pSoundSystem->GetSoundBank();
-  for (const SoundInstrumentRow& row : kSoundInstruments) {
+  const SoundInstrumentRow* rows = m_soundInstruments ? m_soundInstruments : kSoundInstruments;
+  for (int r = 0; r < kSoundInstrumentCount; ++r) {
+    const SoundInstrumentRow& row = rows[r];
     CSynthInstrument* instrument = m_instruments[row.patch - 1];
     WAVEFORMATEX format;
     const uint8_t* data = nullptr;

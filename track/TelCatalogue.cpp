@@ -73,6 +73,15 @@ void TelCatalogue::BuildCatalogue(bool secondGame, std::span<const TelRow> overr
   }
 }
 
+void TelCatalogue::Replace(std::size_t id, CTel* tel) {
+  if (id >= kSize) {
+    delete tel;
+    return;
+  }
+  delete m_entries[id];
+  m_entries[id] = tel;
+}
+
 void TelCatalogue::DeleteAll() {
   for (CTel*& entry : m_entries) {
     delete entry;

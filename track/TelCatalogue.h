@@ -26,6 +26,10 @@ class TelCatalogue {
   // catalogue that builds some types with other arguments).
   void BuildCatalogue(bool secondGame, std::span<const TelRow> overrides);
 
+  // Puts `tel` (owned from now on; may be null) in the place of the type with this id, deleting
+  // the one there: an edition's own class of a piece type. Nothing for an id outside the table.
+  void Replace(std::size_t id, CTel* tel);
+
   // Deletes every type; every entry is null afterwards.
   void DeleteAll();
 

@@ -46,6 +46,7 @@ SoundEngineService SetSoundEngineService(SoundEngineService service);
 class CAudioPathSlot;
 class CSoundSystem;
 class CSynthInstrument;
+struct SoundInstrumentRow;
 namespace plat::audio {
 class Listener;
 }
@@ -138,6 +139,8 @@ public:
 
     // The capabilities of m_defaultAdapter's hardware device, read at start-up.
     D3DCAPS8 m_deviceCaps{};
+    // A program that keeps no device capabilities: confirming the video options does not read them.
+    bool m_noDeviceCaps = false;
 
     int m_soundReady = 0;       // 1 while the sound engine runs
     int m_musicVolume = -2000;  // hundredths of a decibel, -4000 to 0
@@ -162,6 +165,9 @@ public:
     plat::audio::Listener* m_pListener = nullptr;  // null under No3D
     DS3DLISTENER m_listenerParams;
     CSynthInstrument* m_instruments[6] = {};
+    // The six instruments the engine builds from the sound bank (kSoundInstrumentCount rows);
+    // null builds the program's.
+    const SoundInstrumentRow* m_soundInstruments = nullptr;
 
 private:
     CMovakAppWindowing* m_pWindowing = nullptr;

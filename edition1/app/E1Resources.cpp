@@ -46,8 +46,36 @@ constexpr DialogItemResource kForm101[] = {
     {D::DefPushButton, 1000, "&View Ride", 258, 12, 50, 14, 0},
 };
 
+constexpr unsigned kNoId = 0xFFFF;
+constexpr unsigned kDropList = CBS_DROPDOWNLIST | WS_VSCROLL;
+
+// The Video Options dialog: the program's Display Options without its "Real Time Display" group
+// (the units and the physics line are not options here), so it is shorter.
+constexpr DialogItemResource kVideoOptions151[] = {
+    {D::DefPushButton, 1, "OK", 234, 6, 50, 14, 0},
+    {D::PushButton, 2, "Cancel", 234, 24, 50, 14, 0},
+    {D::GroupBox, kNoId, "Video", 6, 6, 222, 90, 0},
+    {D::Static, kNoId, "Adapter:", 14, 22, 48, 8, 0},
+    {D::ComboBox, 1087, "", 66, 20, 154, 100, kDropList | CBS_SORT},
+    {D::Static, kNoId, "Display Mode:", 14, 40, 48, 8, 0},
+    {D::ComboBox, 1088, "", 66, 38, 84, 120, kDropList},
+    {D::CheckBox, 1086, "Full Screen", 158, 39, 62, 10, 0},
+    {D::CheckBox, 1014, "High Resolution Textures", 14, 58, 100, 10, 0},
+    {D::CheckBox, 1015, "Show Frame Time", 120, 58, 100, 10, 0},
+    {D::Static, kNoId, "Anti-Alias Mode", 14, 77, 56, 8, 0},
+    {D::ComboBox, 1016, "", 74, 75, 76, 100, kDropList},
+    {D::GroupBox, kNoId, "Visible Items", 6, 102, 222, 66, 0},
+    {D::CheckBox, 1017, "Hide Scenery", 14, 116, 100, 10, 0},
+    {D::CheckBox, 1018, "Hide Cars", 120, 116, 100, 10, 0},
+    {D::CheckBox, 1019, "Only One Car Visible", 14, 132, 100, 10, 0},
+    {D::CheckBox, 1020, "Only One Train Visible", 120, 132, 100, 10, 0},
+    {D::CheckBox, 1021, "Hide Paths", 14, 148, 100, 10, 0},
+    {D::CheckBox, 1022, "Hide People", 120, 148, 100, 10, 0},
+};
+
 constexpr DialogResource kDialogs[] = {
     {101, "", 320, 200, "MS Sans Serif", 8, true, kForm101},
+    {151, "Video Options", 292, 180, "MS Shell Dlg", 8, false, kVideoOptions151},
 };
 
 constexpr ResourceOverrides kOverrides{kStrings, kMenu, kDialogs};

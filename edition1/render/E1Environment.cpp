@@ -25,6 +25,61 @@ CE1AlphaBatch* CE1Environment::NewE1AlphaBatch()
     return out;
 }
 
+CGeometryBatch* CE1Environment::NewSceneBatch()
+{
+    return NewE1GeometryBatch();
+}
+
+CAlphaBatch* CE1Environment::NewSceneAlphaBatch()
+{
+    m_alphaMesh = NewE1AlphaBatch();
+    return NewAlphaBatch();
+}
+
+void CE1Environment::CommitEditionBatches()
+{
+    if (m_alphaMesh && !m_alphaMesh->IsFinished())
+        m_alphaMesh->Commit("AlphaMesh", false);
+}
+
+HRESULT CE1Environment::DrawEditionTransparent(const D3DXMATRIX* billboard)
+{
+    if (!m_alphaMesh || !m_device)
+        return D3D_OK;
+    m_alphaMesh->m_billboardMatrix = billboard;
+    return m_alphaMesh->DrawSorted();
+}
+
+void CE1Environment::ReleaseDeviceObjects()
+{
+    // The batch goes with the others.
+    m_alphaMesh = nullptr;
+    CD3DEnvironment::ReleaseDeviceObjects();
+}
+
+int CE1Environment::SlotFromProgram(int programSlot)
+{
+    if (programSlot == 0)
+        return 0;
+    const int firstSignal = ProgramRenderProfile().firstSignalSlot;
+    const int signals = ProgramRenderProfile().signalSlotCount;
+    if (programSlot >= firstSignal && programSlot < firstSignal + signals)
+        return E1RenderTables::kFirstSignalSlot + (programSlot - firstSignal);
+    return E1RenderTables::TextureSlotFromProgram(programSlot);
+}
+
+int CE1Environment::MaterialRow(int programRow) const
+{
+    return E1RenderTables::MaterialFromProgram(programRow);
+}
+
+CRenderState* CE1Environment::CreateRenderState(int material, int textureSlot)
+{
+    const int row = MaterialRow(material);
+    // A slot this edition does not carry draws with the material's own.
+    return CD3DEnvironment::CreateRenderState(row, SlotFromProgram(textureSlot));
+}
+
 CGeometryBatch* CE1Environment::BuildSky()
 {
     CE1GeometryBatch* sky = NewE1GeometryBatch();
@@ -54,10 +109,31 @@ CGeometryBatch* CE1Environment::BuildSky()
     return sky;
 }
 
+void CE1Environment::BeginRecords()
+{
+    // Nothing was applied since the last records pass; or the cache was just emptied and the
+    // device holds the default state, which is what an empty cache stands for.
+    if (!m_currentState || (m_cacheEmpty && !m_states.empty() && m_currentState == m_states.front().get()))
+        return;
+    ForgetCache();
+}
+
+void CE1Environment::EndRecords()
+{
+    m_currentState = nullptr;
+    m_cacheEmpty = false;
+}
+
 void CE1Environment::ResetRenderStateCache()
 {
-    // Batches made in the shared form (the sky) still draw through interned states.
+    // Batches made in the shared form still draw through interned states.
     CD3DEnvironment::ResetRenderStateCache();
+    ForgetCache();
+}
+
+void CE1Environment::ForgetCache()
+{
+    m_cacheEmpty = true;
     m_cachedTexture = nullptr;
     m_cachedAlphaBlend = 0;
     m_cachedTextureMatrix = nullptr;

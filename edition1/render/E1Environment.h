@@ -19,6 +19,25 @@ public:
     CE1GeometryBatch* NewE1GeometryBatch();
     CE1AlphaBatch* NewE1AlphaBatch();
 
+    // Every batch the scene and ride builders fill is a batch of draw records.
+    CGeometryBatch* NewSceneBatch() override;
+    // Two transparent batches: this edition's own of draw records (m_alphaMesh), for the
+    // edition's own builders, and one of the shared kind, which the shared support builders fill
+    // with faces in this edition's rows and slots (through CreateRenderState).
+    CAlphaBatch* NewSceneAlphaBatch() override;
+    void CommitEditionBatches() override;
+    HRESULT DrawEditionTransparent(const D3DXMATRIX* billboard) override;
+    void ReleaseDeviceObjects() override;
+
+    // The shared builders ask for materials and slots in the program's numbering: the state is
+    // made from this edition's row and slot that draw the same (MaterialFromProgram,
+    // TextureSlotFromProgram; the program's signal slots 75 to 84 are this edition's 71 to 80).
+    // A row this edition lacks gives the default state.
+    CRenderState* CreateRenderState(int material, int textureSlot) override;
+    int MaterialRow(int programRow) const override;
+    // The slot of this edition that stands for the program's slot `programSlot` (0 stays 0).
+    static int SlotFromProgram(int programSlot);
+
     // The sky cube as a batch of draw records, one per face, each with its face's sky slot.
     CGeometryBatch* BuildSky() override;
 
@@ -26,6 +45,13 @@ public:
     // texture (colour operation off), no blending, no texture transform. The next record then
     // sets what it needs, whatever a mesh or the font left on the device.
     void ResetRenderStateCache() override;
+
+    // Around every drawing of records. Batches that the shared builders make in the shared form
+    // (the footpaths' transparent faces) draw through interned states, which set the device
+    // behind this cache: a records pass after one forgets the cache first, and leaves the shared
+    // states knowing nothing of the device, so that the next one is applied in full.
+    void BeginRecords();
+    void EndRecords();
 
     // The texture slot's entry, or an empty entry for a slot outside the table.
     const TextureEntry& Slot(uint32_t slot) const;
@@ -57,4 +83,13 @@ public:
 
     // Triangles sent to the device since the counter was last cleared.
     uint64_t m_triangleCount = 0;
+
+    // The transparent batch of the scene between device creation and release; null otherwise.
+    CE1AlphaBatch* m_alphaMesh = nullptr;
+
+private:
+    // Empties the cache and puts the device in the state the empty cache stands for.
+    void ForgetCache();
+    // Set when the cache was emptied and no records were drawn since.
+    bool m_cacheEmpty = true;
 };

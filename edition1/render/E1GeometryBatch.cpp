@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "edition1/render/E1Environment.h"
+#include "render/CullBounds.h"
 #include "render/PointList.h"
+#include "render/PrimitiveGroup.h"
+#include "render/RenderState.h"
 
 namespace {
 
@@ -309,8 +312,48 @@ void CE1GeometryBatch::AddIndexedQuad(CE1DrawRecord& record, uint16_t i0, uint16
 
 // ---- Finishing and drawing --------------------------------------------------------------------
 
+void CE1GeometryBatch::AdoptSharedGroups()
+{
+    for (const auto& group : m_groups) {
+        if (!group || group->m_primitiveCount == 0)
+            continue;
+        CE1DrawRecord record;
+        record.SetType(group->m_type & CE1DrawRecord::kTypeMask);
+        record.start = group->m_start;
+        record.primitiveCount = group->m_primitiveCount;
+        if (!group->IsList() && !group->IsStrip())
+            continue; // no builder makes other kinds; a record could not draw one
+        if (const auto* indexed = dynamic_cast<const CIndexedPrimitiveGroup*>(group.get())) {
+            record.flags |= CE1DrawRecord::kIndexed;
+            if (indexed->m_rebase)
+                record.flags |= CE1DrawRecord::kRebased;
+            record.minIndex = indexed->m_minIndex;
+            record.vertexCount = indexed->m_vertexCount;
+        } else {
+            record.vertexCount = record.IsList() ? 3 * record.primitiveCount : record.primitiveCount + 2;
+            record.minIndex = 0;
+        }
+        // The default state (no row) draws with the all-zero material, as it does in the shared
+        // batches: a row past the table stands for it.
+        const CRenderState* state = group->m_state;
+        record.material = state && state->m_materialRow >= 0 ? static_cast<uint32_t>(state->m_materialRow)
+                                                             : kNoMaterial;
+        record.textureSlot = state ? static_cast<uint32_t>(state->IsSignal() ? state->m_signalSlot
+                                                                             : state->m_textureSlot)
+                                   : 0u;
+        if (const auto* sphere = dynamic_cast<const CSphereBounds*>(group->m_bounds.get())) {
+            record.centre = sphere->m_centre;
+            record.radius = sphere->m_radius;
+            record.flags |= CE1DrawRecord::kSphereCulled;
+        }
+        AddDrawRecord(record);
+    }
+    m_groups.clear();
+}
+
 void CE1GeometryBatch::Finish()
 {
+    AdoptSharedGroups();
     CRenderBatch::Finish();
     // A stable sort keeps the build order among records of one look, so the picture of coplanar
     // records does not change from run to run.
@@ -390,12 +433,14 @@ HRESULT CE1GeometryBatch::Draw()
     if (twoSided)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     const bool biased = Bind();
+    env->BeginRecords();
     HRESULT result = D3D_OK;
     for (const auto& record : m_records) {
         result = DrawRecord(*record);
         if (FAILED(result))
             break;
     }
+    env->EndRecords();
     if (twoSided)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     if (biased)
@@ -433,6 +478,7 @@ HRESULT CE1AlphaBatch::DrawSorted()
     if (!device || !m_vertexBuffer)
         return D3D_OK;
 
+    env->BeginRecords();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     env->m_cachedAlphaBlend = 1;
@@ -491,5 +537,6 @@ HRESULT CE1AlphaBatch::DrawSorted()
     }
     device->SetTransform(D3DTS_WORLD, &env->m_world);
     D3DXMatrixMultiply(&env->m_worldView, &env->m_world, &env->m_view);
+    env->EndRecords();
     return result;
 }

@@ -41,7 +41,8 @@ public:
     void AddIndexedQuad(CE1DrawRecord& record, uint16_t i0, uint16_t i1, uint16_t i2, uint16_t i3,
                         CPointList* points);
 
-    // Unlocks the buffers, sorts the records (CompareDrawGroups), marks the batch finished.
+    // Unlocks the buffers, takes the groups that the shared builders closed into the batch as
+    // records (AdoptSharedGroups), sorts the records (CompareDrawGroups), marks the batch finished.
     void Finish() override;
     // Releases the device buffers and deletes every record.
     void Release() override;
@@ -50,6 +51,16 @@ public:
     HRESULT Draw() override;
     // Draws one record of this batch through the environment's state cache.
     HRESULT DrawRecord(const CE1DrawRecord& record);
+
+    // The scene, track, tunnel and station builders shared with the program close primitive
+    // groups with interned render states into a batch; this edition draws only records, so each
+    // group becomes a record of its state's material row and texture slot (a signal lamp keeps
+    // its signal slot, so it turns green with its station), its sphere bounds kept for culling.
+    // The groups are then deleted.
+    void AdoptSharedGroups();
+
+    // The row that a record drawn with the all-zero material names.
+    static constexpr uint32_t kNoMaterial = 0xFFFFFFFFu;
 
     const std::vector<std::unique_ptr<CE1DrawRecord>>& Records() const { return m_records; }
     uint64_t PrimitiveTotal() const { return m_primitiveTotal; }

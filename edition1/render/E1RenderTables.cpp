@@ -194,6 +194,7 @@ const RenderProfile& Profile()
         kSignalSlotCount,
         {65, 66, 67, 68, 63, 64},
         kProjectionFar,
+        true,
     };
     return profile;
 }

@@ -72,6 +72,18 @@ TEST_F(E1Startup, OpensFirstGameParksIntoItsOwnDocumentWithItsOwnResources) {
     EXPECT_EQ(form->items[2].id, 1000u);
     EXPECT_EQ(form->items[2].x, 258);
     EXPECT_EQ(form->items[2].y, 12);
+    // Its Video Options have no units or physics boxes.
+    const DialogResource* video = FindDialogResource(151);
+    ASSERT_NE(video, nullptr);
+    EXPECT_STREQ(video->caption, "Video Options");
+    EXPECT_EQ(video->cx, 292);
+    EXPECT_EQ(video->cy, 180);
+    for (const DialogItemResource& item : video->items) {
+        EXPECT_NE(item.id, 1031u);
+        EXPECT_NE(item.id, 1037u);
+        EXPECT_STRNE(item.text, "Real Time Display");
+    }
+    EXPECT_TRUE(theApp.m_noDeviceCaps);
     Stop();
 
     // Its settings file is its own, without the program's unit and physics keys.

@@ -2,6 +2,8 @@
 // ride list shows both coasters and View Ride rides them; on the first-game conversion of a real park it lists "Goldmine" and
 // "Danglefeet"; a second-game park opened from its recent-file list is refused with the checksum
 // question and "Cannot open", and the program goes on.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,8 +67,7 @@ TEST_F(Zyk3dProgram, OpensTheFirstGameDemoParkNamedInItsTitleWithBothCoastersLis
         "select Demo Inverted Coaster - Inverted Roller Coaster\n"
         "expect-visible 1000\n"
         "sleep-ms 1500\n"
-        // Riding uses the shared scene until the first edition's own builders exist: it must run
-        // and end cleanly.
+        // Riding both coasters at once runs and ends cleanly.
         "click 1000\n"
         "key P\n"
         "key-up P\n"
@@ -92,6 +93,93 @@ TEST_F(Zyk3dProgram, OpensTheFirstGameDemoParkNamedInItsTitleWithBothCoastersLis
     EXPECT_EQ(settings.find("Imperial="), std::string::npos) << settings;
     EXPECT_EQ(settings.find("ShowPhysics="), std::string::npos) << settings;
     EXPECT_NE(settings.find("File1=" + park.string()), std::string::npos) << settings;
+}
+
+namespace {
+uint32_t U32(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+}  // namespace
+
+TEST_F(Zyk3dProgram, RidesTheDemoMineTrainAndWritesAScreenshotWithTheMphLine) {
+    const fs::path park = m_root / "demo.sv4";
+    ASSERT_TRUE(fixture::WriteFile(park.string(), fixture::FirstGameDemoPark()));
+    const fixture::ProgramRun run = fixture::RunProgram(QV_PROGRAM, m_root, {park.string()},
+                                                        "select Demo Mine Train - Mine Train Roller Coaster\n"
+                                                        "click 1000\n"
+                                                        "key P\n"
+                                                        "key-up P\n"
+                                                        "frames 600\n"
+                                                        "key PrintScreen\n"
+                                                        "key-up PrintScreen\n"
+                                                        "frames 2\n"
+                                                        "expect-file QVMScreenShot1.bmp\n"
+                                                        "key Escape\n"
+                                                        "key-up Escape\n"
+                                                        "expect-visible 1001\n"
+                                                        "quit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(fixture::StepReports(run.log), std::vector<std::string>(13, "ok")) << run.log;
+    EXPECT_EQ(run.log.find("message box"), std::string::npos) << run.log;
+
+    // A 24-bit bitmap of the view with the yellow speed line at the top left, the sky above, and
+    // the track and the first car (neither sky blue nor one colour) in the lower half.
+    const std::string bmp = fixture::ReadWholeFile(m_root / "QVMScreenShot1.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    ASSERT_EQ(bmp.substr(0, 2), "BM");
+    const uint32_t offset = U32(bmp, 10);
+    const int width = static_cast<int>(U32(bmp, 18));
+    const int height = static_cast<int>(U32(bmp, 22));
+    ASSERT_EQ(static_cast<uint8_t>(bmp[28]), 24);
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+    ASSERT_GE(bmp.size(), offset + row * static_cast<size_t>(height));
+    auto pixel = [&](int x, int yFromTop) {
+        const size_t at = offset + row * static_cast<size_t>(height - 1 - yFromTop) + static_cast<size_t>(x) * 3;
+        return std::array<int, 3>{static_cast<uint8_t>(bmp[at + 2]), static_cast<uint8_t>(bmp[at + 1]),
+                                  static_cast<uint8_t>(bmp[at])};
+    };
+    bool yellow = false;
+    for (int y = 0; y < 16 && !yellow; ++y)
+        for (int x = 0; x < 120 && !yellow; ++x) {
+            const auto p = pixel(x, y);
+            yellow = p[0] > 200 && p[1] > 200 && p[2] < 100;
+        }
+    EXPECT_TRUE(yellow) << "no yellow heads-up text in the top rows";
+    // Reddish pixels (more red than blue): the track's and the car's colours, which the sky has not.
+    int warm = 0;
+    for (int y = height / 2; y < height; y += 3)
+        for (int x = 0; x < width; x += 3) {
+            const auto p = pixel(x, y);
+            warm += p[0] > p[2] + 40 ? 1 : 0;
+        }
+    EXPECT_GT(warm, 100) << "no track or car in the lower half of the picture";
+}
+
+TEST_F(Zyk3dProgram, RidesBothCoastersOfTheRealFirstGamePark) {
+    const std::string park = std::string(QV_PARKS_DIR) + "/bpb-first-game.sv4";
+    if (!fs::exists(park))
+        GTEST_SKIP() << "the real park " << park << " is absent; skipping";
+    const fixture::ProgramRun run = fixture::RunProgram(QV_PROGRAM, m_root, {park},
+                                                        "select Goldmine - Mine Train Roller Coaster\n"
+                                                        "select Danglefeet - Inverted Roller Coaster\n"
+                                                        "click 1000\n"
+                                                        "key P\n"
+                                                        "key-up P\n"
+                                                        "frames 600\n"
+                                                        "key PrintScreen\n"
+                                                        "key-up PrintScreen\n"
+                                                        "frames 2\n"
+                                                        "expect-file QVMScreenShot1.bmp\n"
+                                                        "key Escape\n"
+                                                        "key-up Escape\n"
+                                                        "expect-visible 1001\n"
+                                                        "quit\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(fixture::StepReports(run.log), std::vector<std::string>(14, "ok")) << run.log;
+    EXPECT_EQ(run.log.find("message box"), std::string::npos) << run.log;
 }
 
 TEST_F(Zyk3dProgram, ListsTheRealParksCoastersAndRefusesItsSecondGameOriginal) {

@@ -467,3 +467,53 @@ TEST(TrainMotion, ThrillFollowsSpeedAndAccelerationTogether) {
     EXPECT_EQ(t.m_thrill, c.thrill);
   }
 }
+
+// The first edition's rules: the chain lift pulls at the vehicle's "LiftSpeed" (mph) whatever the
+// record says, and the thrill voice starts on a steep drop before the train reaches 6 mph.
+TEST(TrainMotion, FirstEditionRulesLiftAtTheVehiclesSpeedAndThrillOnTheDropAtAnySpeed) {
+  struct Case {
+    bool firstEdition;
+    float climb;           // ft/s on the lift
+    bool thrillWhileSlow;  // thrill below 6 mph at the top of the drop
+  };
+  for (const Case& c : {Case{false, 5.0f, false}, Case{true, 4.0f * 1.46666f, true}}) {
+    SCOPED_TRACE(c.firstEdition);
+    Track track;
+    track.Lay(D3DXVECTOR3(0, 0, 0),
+              AfterStation(track, {{track.Plain(), {0, 0, 160}, 4},
+                                   {track.Plain(), {0, 100, 660}, 10, TS_CHAIN_LIFT},
+                                   {track.Plain(), {0, 100, 680}, 2},
+                                   {track.Plain(), {0, 0, 700}, 10},
+                                   {track.Plain(), {0, 0, 2000}, 10}}),
+              false);
+    TestRide r(track);
+    r.record.liftSpeed = 5.0f;
+    r.vehicle.LiftSpeed = 4.0f;
+    r.ride.m_rules.liftSpeedFromVehicle = c.firstEdition;
+    r.ride.m_rules.thrillOnAccelerationOnly = c.firstEdition;
+    r.Build();
+    r.Play();
+    Leave(r);
+    CTrain& t = r.Train(0);
+    const TrackSegment* lift = track.circuit.Segment(4);
+    const TrackSegment* drop = track.circuit.Segment(6);
+    int onLift = 0;
+    bool slowThrill = false, thrill = false;
+    for (int i = 0; i < 20000 && t.Back().node->segment != track.circuit.Segment(7); ++i) {
+      Step(r, 0.01f);
+      // The whole train on the lift: it climbs at the lift's speed.
+      if (t.Back().node->segment == lift && t.Front().node->segment == lift) {
+        ++onLift;
+        EXPECT_NEAR(t.m_speed, c.climb, 1e-4f);
+      }
+      if (t.Front().node->segment == drop && t.m_thrill) {
+        thrill = true;
+        slowThrill = slowThrill || t.m_speed < 8.79996f;
+      }
+    }
+    EXPECT_GT(onLift, 100);
+    EXPECT_TRUE(thrill);
+    EXPECT_EQ(slowThrill, c.thrillWhileSlow);
+    EXPECT_EQ(r.ride.m_crashed, 0);
+  }
+}

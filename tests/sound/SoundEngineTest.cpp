@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/core/MovakApp.h"
+#include "edition1/E1SoundTables.h"
 #include "sound/AudioPathSlot.h"
 #include "sound/MusicTrack.h"
 #include "sound/SoundSystem.h"
@@ -122,6 +123,26 @@ TEST_F(SoundEngine, TrainChannelsPlayTheirInstruments) {
         EXPECT_LT(Both(s, other), heard / 100) << c.pchannel << " " << other;
       }
     }
+  }
+}
+
+// The first edition's instruments exchange the samples of pchannels 3 and 4.
+TEST_F(SoundEngine, FirstEditionInstrumentsExchangeTheRunningSamples) {
+  theApp.m_soundInstruments = kE1SoundInstruments;
+  Start();
+  theApp.m_soundInstruments = nullptr;
+  const struct {
+    DWORD pchannel;
+    double heard, other;  // Hz: its sample at unity note 72, and the sample it no longer plays
+  } cases[] = {{3, 450, 350}, {4, 350, 450}};
+  for (const auto& c : cases) {
+    auto train = CTrainSound::Create(theApp.m_pSoundSystem);
+    ASSERT_NE(train, nullptr);
+    train->SendMidi(c.pchannel, 0x90, 60, 127);
+    auto s = Render(0.2);
+    const double heard = Both(s, c.heard);
+    EXPECT_GT(heard, 1e-4) << "pchannel " << c.pchannel;
+    EXPECT_LT(Both(s, c.other), heard / 100) << "pchannel " << c.pchannel;
   }
 }
 
