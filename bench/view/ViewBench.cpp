@@ -33,6 +33,7 @@
 #include "platform/gfx/BaseDevice.h"
 #include "platform/gfx/D3DX8Math.h"
 #include "platform/gfx/gl/GlBaseline.h"
+#include "platform/gfx/gl/GlDevice.h"
 #include "platform/mfc/qt/AppLoop.h"
 #include "platform/mfc/qt/DocTemplate.h"
 #include "platform/mfc/qt/FrameWnd.h"
@@ -174,6 +175,9 @@ struct CapturedFrame {
     std::vector<uint32_t> indices;
     D3DMATRIX projection{};
     size_t draws = 0;
+    // Draw calls the frame gave GL (its draws joined where they run on in one state), heads-up
+    // text included.
+    uint64_t glCalls = 0;
 };
 
 void Capture(const plat::gfx::DrawRequest& r, const plat::gfx::DeviceState& s, CapturedFrame& out) {
@@ -245,7 +249,10 @@ CapturedFrame CaptureFrame(CD3DView& v) {
     device->SetDrawObserver([&frame](const plat::gfx::DrawRequest& r, const plat::gfx::DeviceState& s) {
         Capture(r, s, frame);
     });
+    auto* gl = dynamic_cast<plat::gfx::GlDevice*>(device);
+    const uint64_t callsBefore = gl ? gl->GlDrawCalls() : 0;
     v.RenderFrame();
+    frame.glCalls = gl ? gl->GlDrawCalls() - callsBefore : 0;
     device->SetDrawObserver({});
     return frame;
 }
@@ -300,6 +307,7 @@ void RidingFrameBesideFloor(benchmark::State& state) {
     state.counters["fps"] = 1000.0 / g_frameMs;
     state.counters["triangles"] = double(g_triangles);
     state.counters["draws"] = double(captured.draws);
+    state.counters["gl_calls"] = double(captured.glCalls);
     state.counters["width"] = double(v->m_setup.width);
     state.counters["height"] = double(v->m_setup.height);
 }

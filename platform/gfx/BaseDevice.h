@@ -184,6 +184,8 @@ class BaseDevice : public IDirect3DDevice8 {
   virtual void Record(const char* /*op*/, std::initializer_list<uint64_t> /*args*/) {}
   // The state or the resources a draw uses changed.
   void MarkDirty(uint32_t bits) { dirty_ |= bits; }
+  // The bits marked since the back end last took them, leaving them marked.
+  uint32_t PeekDirty() const { return dirty_; }
   uint32_t TakeDirty() {
     const uint32_t bits = dirty_;
     dirty_ = 0;

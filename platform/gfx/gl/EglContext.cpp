@@ -6,12 +6,19 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace plat::gfx {
 
 namespace {
+
+// The context this thread made current through MakeCurrent (0 for none). Every draw asks for its
+// context, and asking EGL costs a system call in the dispatch library each time; no other code of
+// the program makes EGL contexts current, so the record stays true.
+thread_local uint64_t t_currentId = 0;
+std::atomic<uint64_t> g_nextId{1};
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -74,6 +81,7 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
   std::unique_ptr<EglContext> result(new EglContext);
   result->display_ = display;
   result->context_ = context;
+  result->id_ = g_nextId.fetch_add(1);
   if (!result->MakeCurrent()) return fail("the OpenGL context cannot be made current");
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -83,6 +91,7 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
 }
 
 EglContext::~EglContext() {
+  if (t_currentId == id_) t_currentId = 0;
   if (context_) {
     if (eglGetCurrentContext() == context_)
       eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -92,8 +101,12 @@ EglContext::~EglContext() {
 }
 
 bool EglContext::MakeCurrent() {
-  if (eglGetCurrentContext() == context_) return true;
-  return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
+  if (t_currentId == id_ && id_ != 0) return true;
+  if (eglGetCurrentContext() != context_ &&
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) != EGL_TRUE)
+    return false;
+  t_currentId = id_;
+  return true;
 }
 
 }  // namespace plat::gfx

@@ -2,6 +2,7 @@
 // platform, falling back to an EGL device). Rendering goes into framebuffer objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ class EglContext final : public GlContext {
   EglContext() = default;
   void* display_ = nullptr;
   void* context_ = nullptr;
+  // Never 0 and never given to another context, so that a thread's record of its current context
+  // cannot mistake a new context for one destroyed at the same address.
+  uint64_t id_ = 0;
   std::string renderer_, version_;
 };
 

@@ -39,13 +39,16 @@ class GlName final : public GpuObject {
  public:
   enum Kind { kTexture, kBuffer };
   // `deleted` (textures only) counts the textures deleted, so the device knows its record of
-  // the units' bindings may name a texture that is gone.
+  // the units' bindings may name a texture that is gone. `device` names the device while it
+  // lives: draws it holds back may still read this resource, so they go to GL first.
   GlName(Kind kind, GLuint name, std::shared_ptr<bool> alive, GlContext* context,
-         std::shared_ptr<uint64_t> deleted = nullptr)
-      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context), deleted_(std::move(deleted)) {}
+         std::shared_ptr<GlDevice*> device, std::shared_ptr<uint64_t> deleted = nullptr)
+      : kind_(kind), name_(name), alive_(std::move(alive)), context_(context),
+        device_(std::move(device)), deleted_(std::move(deleted)) {}
   ~GlName() override {
     if (deleted_) ++*deleted_;
     if (!*alive_ || !context_->MakeCurrent()) return;
+    if (device_ && *device_) (*device_)->FlushDraws();
     if (kind_ == kTexture)
       glDeleteTextures(1, &name_);
     else
@@ -58,6 +61,7 @@ class GlName final : public GpuObject {
   GLuint name_;
   std::shared_ptr<bool> alive_;
   GlContext* context_;
+  std::shared_ptr<GlDevice*> device_;
   std::shared_ptr<uint64_t> deleted_;
 };
 
@@ -191,6 +195,7 @@ struct GlObjects {
   GLuint resolveFbo = 0, resolveColour = 0;      // single-sample copy for read-back
   GLuint frontFbo = 0, frontColour = 0;          // the last presented frame
   std::vector<uint8_t> readRows;                 // a read-back frame, bottom row first
+  bool packInvert = false;                       // GL can give read-backs top row first
   GLint samples = 0;
   int depthBits = 24;
   // Cache of the vertex input last specified.
@@ -203,6 +208,21 @@ struct GlObjects {
   std::unordered_map<ShaderKey, std::unique_ptr<ShaderProgram>, ShaderKeyHash> programs;
   ShaderProgram* current = nullptr;
   ShaderKey currentKey;
+  // The device while it lives, for the resources' names (see GlName).
+  std::shared_ptr<GlDevice*> self;
+  // Draws from buffers held back so that the next ones, when nothing GL sees changed in between,
+  // join them in one multi-draw. They were made in the GL state still in force: whatever changes
+  // that state, the buffers or the target gives them to GL first.
+  struct Pending {
+    bool indexed = false;
+    GLenum mode = 0, indexType = 0;
+    UINT indexSize = 0;
+    GLuint elements = 0;
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;  // indexed: byte offsets of the first indices
+    std::vector<GLint> bases;          // indexed: base vertices
+    std::vector<GLint> firsts;         // plain: first vertices
+  } pending;
 };
 
 namespace {
@@ -244,9 +264,14 @@ GlDevice::GlDevice(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETE
     : BaseDevice(pp, caps, mode),
       context_(std::move(context)),
       contextAlive_(std::make_shared<bool>(true)),
-      gl_(std::make_unique<GlObjects>()) {}
+      gl_(std::make_unique<GlObjects>()) {
+  gl_->self = std::make_shared<GlDevice*>(this);
+}
 
 GlDevice::~GlDevice() {
+  // Held-back draws would only reach a target that goes now.
+  *gl_->self = nullptr;
+  gl_->pending.counts.clear();
   if (context_ && context_->MakeCurrent()) {
     DeleteFramebuffers();
     for (auto& [key, program] : gl_->programs) glDeleteProgram(program->name);
@@ -273,6 +298,12 @@ bool GlDevice::Init(std::string* error) {
   glEnable(GL_PROGRAM_POINT_SIZE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && std::strcmp(name, "GL_MESA_pack_invert") == 0) gl_->packInvert = true;
+  }
   if (!MakeFramebuffers(error)) return false;
   MarkDirty(kDirtyAll);
   return glGetError() == GL_NO_ERROR || true;
@@ -435,7 +466,7 @@ unsigned GlDevice::TextureName(Texture* t) {
   if (!obj) {
     glGenTextures(1, &name);
     t->core.gpu = std::make_unique<GlName>(GlName::kTexture, name, contextAlive_, context_.get(),
-                                           gl_->deletedTextures);
+                                           gl_->self, gl_->deletedTextures);
     obj = static_cast<GlName*>(t->core.gpu.get());
   }
   glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage samples from
@@ -462,7 +493,8 @@ unsigned GlDevice::BufferName(VertexBuffer* vb) {
   GLuint name = obj ? obj->Name() : 0;
   if (!obj) {
     glGenBuffers(1, &name);
-    vb->core.gpu = std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get());
+    vb->core.gpu =
+        std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get(), gl_->self);
     obj = static_cast<GlName*>(vb->core.gpu.get());
   }
   glBindBuffer(GL_ARRAY_BUFFER, name);
@@ -478,7 +510,8 @@ unsigned GlDevice::BufferName(IndexBuffer* ib) {
   GLuint name = obj ? obj->Name() : 0;
   if (!obj) {
     glGenBuffers(1, &name);
-    ib->core.gpu = std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get());
+    ib->core.gpu =
+        std::make_unique<GlName>(GlName::kBuffer, name, contextAlive_, context_.get(), gl_->self);
     obj = static_cast<GlName*>(ib->core.gpu.get());
   }
   // The element binding belongs to the vertex array; bind, upload and remember it.
@@ -956,26 +989,94 @@ void GlDevice::SetupVertexInput(const DrawRequest& r, unsigned buffer, size_t ba
 
 // ---- operations -------------------------------------------------------------------------------------
 
+// Whether a draw from buffers can join the held-back ones: nothing GL sees changed since them
+// (no state but the vertex input was marked, and that names the same buffer and layout), its
+// buffers and the stages' textures need no upload, and it draws the same kind of primitives.
+bool GlDevice::CanJoinPending(const DrawRequest& r) {
+  const GlObjects::Pending& p = gl_->pending;
+  if (p.counts.empty() || r.indexed != p.indexed || PrimitiveMode(r.type) != p.mode) return false;
+  if ((PeekDirty() & ~uint32_t(kDirtyVertexInput)) != 0) return false;
+  if (*gl_->deletedTextures != gl_->deletedSeen) return false;
+  const auto* vb = static_cast<const GlName*>(r.vertexBuffer->core.gpu.get());
+  if (!vb || vb->version != r.vertexBuffer->core.version || !gl_->inputValid ||
+      gl_->inputBuffer != vb->Name() || gl_->inputFvf != state_.fvf || gl_->inputStride != r.stride)
+    return false;
+  if (r.indexed) {
+    const auto* ib = static_cast<const GlName*>(r.indexBuffer->core.gpu.get());
+    if (!ib || ib->version != r.indexBuffer->core.version || ib->Name() != p.elements ||
+        r.indexSize != p.indexSize)
+      return false;
+  }
+  for (int s = 0; s < kShaderStages; ++s) {
+    auto* t = dynamic_cast<Texture*>(state_.textures[size_t(s)]);
+    if (!t) continue;
+    const auto* name = static_cast<const GlName*>(t->core.gpu.get());
+    if (!name || name->version != t->core.version) return false;
+  }
+  return true;
+}
+
+void GlDevice::FlushDraws() {
+  GlObjects::Pending& p = gl_->pending;
+  if (p.counts.empty()) return;
+  const GLsizei n = GLsizei(p.counts.size());
+  if (context_->MakeCurrent()) {
+    if (p.indexed) {
+      if (n == 1)
+        glDrawElementsBaseVertex(p.mode, p.counts[0], p.indexType, p.offsets[0], p.bases[0]);
+      else
+        glMultiDrawElementsBaseVertex(p.mode, p.counts.data(), p.indexType, p.offsets.data(), n,
+                                      p.bases.data());
+    } else {
+      if (n == 1)
+        glDrawArrays(p.mode, p.firsts[0], p.counts[0]);
+      else
+        glMultiDrawArrays(p.mode, p.firsts.data(), p.counts.data(), n);
+    }
+    ++glDrawCalls_;
+  }
+  p.counts.clear();
+  p.offsets.clear();
+  p.bases.clear();
+  p.firsts.clear();
+}
+
 HRESULT GlDevice::DoDraw(const DrawRequest& r) {
   if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  GlObjects::Pending& p = gl_->pending;
+  auto hold = [&] {
+    p.counts.push_back(GLsizei(r.elementCount));
+    if (r.indexed) {
+      p.offsets.push_back(reinterpret_cast<const void*>(size_t(r.startIndex) * r.indexSize));
+      p.bases.push_back(r.baseVertex);
+    } else {
+      p.firsts.push_back(GLint(r.startVertex));
+    }
+  };
+  if (r.vertexBuffer && CanJoinPending(r)) {
+    TakeDirty();  // only the vertex input was marked, and it is the one in force
+    hold();
+    return D3D_OK;
+  }
+  FlushDraws();
   const bool pre = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
   ApplyState(pre);
   const GLenum mode = PrimitiveMode(r.type);
   if (r.vertexBuffer) {
     SetupVertexInput(r, BufferName(r.vertexBuffer), 0);
+    p.indexed = r.indexed;
+    p.mode = mode;
     if (r.indexed) {
       const GLuint ib = BufferName(r.indexBuffer);
       if (gl_->boundElements != ib) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib);
         gl_->boundElements = ib;
       }
-      glDrawElementsBaseVertex(mode, GLsizei(r.elementCount),
-                               r.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(size_t(r.startIndex) * r.indexSize),
-                               r.baseVertex);
-    } else {
-      glDrawArrays(mode, GLint(r.startVertex), GLsizei(r.elementCount));
+      p.elements = ib;
+      p.indexSize = r.indexSize;
+      p.indexType = r.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     }
+    hold();
   } else {
     // Caller memory: stream it through the device's own buffers.
     glBindBuffer(GL_ARRAY_BUFFER, gl_->streamVbo);
@@ -993,6 +1094,7 @@ HRESULT GlDevice::DoDraw(const DrawRequest& r) {
     } else {
       glDrawArrays(mode, 0, GLsizei(r.elementCount));
     }
+    ++glDrawCalls_;
   }
   return D3D_OK;
 }
@@ -1000,6 +1102,7 @@ HRESULT GlDevice::DoDraw(const DrawRequest& r) {
 HRESULT GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                           DWORD stencil) {
   if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  FlushDraws();
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -1042,6 +1145,7 @@ HRESULT GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 
 HRESULT GlDevice::DoPresent() {
   if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  FlushDraws();
   const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->frontFbo);
@@ -1058,6 +1162,7 @@ HRESULT GlDevice::DoPresent() {
 
 HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS&) {
   if (!context_->MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  FlushDraws();
   DeleteFramebuffers();
   gl_->inputValid = false;
   gl_->boundElements = 0;
@@ -1078,22 +1183,39 @@ void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
   // GL gives the bottom row first, surfaces are top row first: read into the device's own
   // buffer, then turn the rows over on the way out (a flipped copy on the GPU would cost a
   // program of its own in every new context). A back buffer without alpha reads as opaque.
-  gl_->readRows.resize(pitch * h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  constexpr GLenum kPackInvert = 0x8758;  // GL_PACK_INVERT_MESA
+  // Where GL can turn the rows over itself, the frame goes straight into the caller's memory.
   const bool opaque = PresentParameters().BackBufferFormat != D3DFMT_A8R8G8B8;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  if (gl_->packInvert) {
+    glPixelStorei(kPackInvert, GL_TRUE);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glPixelStorei(kPackInvert, GL_FALSE);
+  } else {
+    gl_->readRows.resize(pitch * h);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, gl_->readRows.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+  if (gl_->packInvert && !opaque) return;
   for (UINT y = 0; y < h; ++y) {
-    const uint8_t* src = &gl_->readRows[size_t(h - 1 - y) * pitch];
     uint8_t* dst = bgra + size_t(y) * pitch;
+    const uint8_t* src = gl_->packInvert ? dst : &gl_->readRows[size_t(h - 1 - y) * pitch];
     if (!opaque) {
       std::memcpy(dst, src, pitch);
       continue;
     }
-    for (size_t x = 0; x < pitch; x += 4) {
+    // B, G, R, A in memory: alpha is the high byte of each pixel, two pixels to a word.
+    size_t x = 0;
+    for (; x + 8 <= pitch; x += 8) {
+      uint64_t p;
+      std::memcpy(&p, src + x, 8);
+      p |= 0xFF000000FF000000ull;
+      std::memcpy(dst + x, &p, 8);
+    }
+    if (x < pitch) {
       uint32_t p;
       std::memcpy(&p, src + x, 4);
-      p |= 0xFF000000u;  // B, G, R, A in memory: alpha is the high byte
+      p |= 0xFF000000u;
       std::memcpy(dst + x, &p, 4);
     }
   }
@@ -1101,6 +1223,7 @@ void GlDevice::ReadFramebufferInto(unsigned fbo, uint8_t* bgra) {
 
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
   if (!context_->MakeCurrent() || !gl_->fbo) return false;
+  FlushDraws();
   GLuint source = gl_->fbo;
   if (gl_->samples) {
     const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
@@ -1115,22 +1238,26 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& bgra) {
 
 bool GlDevice::ReadFrontBuffer(std::vector<uint8_t>& bgra) {
   if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
+  FlushDraws();
   ReadFramebuffer(gl_->frontFbo, bgra);
   return true;
 }
 
 bool GlDevice::ReadFrontBufferInto(uint8_t* bgra) {
   if (!context_->MakeCurrent() || !gl_->frontFbo) return false;
+  FlushDraws();
   ReadFramebufferInto(gl_->frontFbo, bgra);
   return true;
 }
 
 void GlDevice::Finish() {
+  FlushDraws();
   if (context_->MakeCurrent()) glFinish();
 }
 
 float GlDevice::ReadDepth(UINT x, UINT y) {
   if (!context_->MakeCurrent() || gl_->samples || !gl_->depth) return -1.0f;
+  FlushDraws();
   float d = -1.0f;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
   glReadPixels(GLint(x), GLint(BackBufferHeight() - 1 - y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);

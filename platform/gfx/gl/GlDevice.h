@@ -57,6 +57,11 @@ class GlDevice final : public BaseDevice {
   void Finish();
   // The depth of the back buffer at a pixel (0 to 1), for tests of the depth mapping.
   float ReadDepth(UINT x, UINT y);
+  // Draw calls given to GL so far: consecutive draws from the same buffers in the same state
+  // go to GL as one multi-draw (for benchmarks and tests of that merging).
+  uint64_t GlDrawCalls() const { return glDrawCalls_; }
+  // Gives GL the draws held back for merging (before anything else touches the context).
+  void FlushDraws();
 
  private:
   GlDevice(std::unique_ptr<GlContext> context, const D3DPRESENT_PARAMETERS& pp,
@@ -86,11 +91,13 @@ class GlDevice final : public BaseDevice {
   unsigned BufferName(IndexBuffer* ib);
   void ReadFramebuffer(unsigned fbo, std::vector<uint8_t>& bgra);
   void ReadFramebufferInto(unsigned fbo, uint8_t* bgra);
+  bool CanJoinPending(const DrawRequest& request);
 
   std::unique_ptr<GlContext> context_;
   std::shared_ptr<bool> contextAlive_;
   std::unique_ptr<GlObjects> gl_;
   bool lastPretransformed_ = false;
+  uint64_t glDrawCalls_ = 0;
 };
 
 }  // namespace plat::gfx

@@ -109,3 +109,13 @@ TEST(HeadlessDevice, IndexedDrawsUseTheirBaseVertexWith16And32BitIndices) {
     EXPECT_EQ(ib->Release(), 0u);
   }
 }
+
+TEST(HeadlessDevice, BackBufferWithoutAlphaReadsOpaqueToTheLastColumnOfAnOddWidth) {
+  QV_HEADLESS_DEVICE(dev, 7, 3);
+  // The clear's alpha of 0 reaches GL's colour buffer; the X8R8G8B8 back buffer reads opaque.
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00112233, 1.0f, 0), D3D_OK);
+  dev.Read();
+  for (UINT y = 0; y < 3; ++y)
+    for (UINT x = 0; x < 7; ++x)
+      EXPECT_TRUE(Near(dev.Pixel(x, y), {0x11, 0x22, 0x33, 255}, 0)) << x << "," << y;
+}
