@@ -10,7 +10,6 @@
 #include "app/view/FrameLoop.h"
 #include "app/view/RideList.h"
 #include "app/view/RideViewState.h"
-#include "app/view/TestScript.h"
 #include "app/view/ViewRideEntry.h"
 #include "park/MovakDoc.h"
 #include "platform/gfx/PresentTarget.h"
