@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/Resources.h"
+#include "resources/JpegTwins.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -105,5 +107,7 @@ std::span<const OptionKey> E1OptionKeys() {
 
 void InstallE1Resources() {
     SetResourceOverrides(&kOverrides);
+    // The JPEG image of every DDS texture, which the texture loader takes on adapters without DXT1.
+    plat::SetProgramResources(plat::JpegTwinResourceTable());
     SetOptionKeys(Keys());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The first edition's own resources and settings keys, installed at start-up in place of the
 // program's: its document template (".sv4" parks only), its menu, its ride view form and the
-// "Options" keys without "Imperial" and "ShowPhysics".
+// "Options" keys without "Imperial" and "ShowPhysics"; and, added to the shared resource table,
+// its JPEG image of every DDS texture.
 #include <span>
 
 #include "app/core/OptionKeys.h"
@@ -10,5 +11,5 @@
 const ResourceOverrides& E1ResourceOverrides();
 std::span<const OptionKey> E1OptionKeys();
 
-// Installs both; the first edition's main calls it before the application starts.
+// Installs all three; the first edition's main calls it before the application starts.
 void InstallE1Resources();

@@ -8,6 +8,8 @@ namespace plat {
 namespace {
 
 std::span<const ResourceEntry> g_override;
+// The shared table followed by the program's added resources; empty when it adds none.
+std::vector<ResourceEntry> g_program;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -24,7 +26,18 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::span<const ResourceEntry> ResourceTable() {
-  return g_override.empty() ? BuiltInResourceTable() : g_override;
+  if (!g_override.empty()) return g_override;
+  if (!g_program.empty()) return g_program;
+  return BuiltInResourceTable();
+}
+
+void SetProgramResources(std::span<const ResourceEntry> added) {
+  g_program.clear();
+  if (added.empty()) return;
+  const std::span<const ResourceEntry> shared = BuiltInResourceTable();
+  g_program.reserve(shared.size() + added.size());
+  g_program.assign(shared.begin(), shared.end());
+  g_program.insert(g_program.end(), added.begin(), added.end());
 }
 
 void SetResourceTable(std::span<const ResourceEntry> table) { g_override = table; }

@@ -38,7 +38,8 @@ std::span<const uint8_t> FindResourceData(ResourceType type, std::string_view na
 // The bitmap resource of that number; an empty span when there is none.
 std::span<const uint8_t> FindBitmapResource(unsigned id);
 
-// Every entry of the table in use (the program's own unless a test replaced it).
+// Every entry of the table in use (the program's own, with its added resources, unless a test
+// replaced it).
 std::span<const ResourceEntry> ResourceTable();
 
 // Replaces the table that the lookups search; an empty span restores the program's own. For tests
@@ -47,6 +48,12 @@ void SetResourceTable(std::span<const ResourceEntry> table);
 
 // The program's own table, made by the build from resources/ and the generated art.
 std::span<const ResourceEntry> BuiltInResourceTable();
+
+// Adds resources that one program carries beyond the shared table (the first edition's JPEG
+// images); they follow the shared entries in ResourceTable(), so a shared name is found first. An
+// empty span removes them. Called at start-up, before any lookup runs; the entries must outlive
+// their use.
+void SetProgramResources(std::span<const ResourceEntry> added);
 
 // The path of the file named by `installDir` followed directly by `name` (no separator is added;
 // an empty prefix means the current folder). Backslashes become slashes. When that path does not

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "platform/gfx/ImageCodec.h"
@@ -143,4 +144,19 @@ TEST(Art, CursorImagesAreBitmapsUnderJpgNames) {
     EXPECT_GT(ApplyColorKey(img.levels[0], 0xFF000000), 0u);
     EXPECT_GT(CountTexels(img.levels[0], false), 0u);
   }
+}
+
+// The JPEG images of the DDS textures belong to the first edition: the program's table holds none.
+TEST(Art, TheProgramCarriesNoJpegImageOfItsDdsTextures) {
+  EXPECT_EQ(plat::ResourceTable().data(), plat::BuiltInResourceTable().data());
+  size_t dds = 0;
+  for (const plat::ResourceEntry& e : plat::ResourceTable()) {
+    const std::string name = e.name ? e.name : "";
+    if (e.type != plat::ResourceType::RcData || name.size() < 4 ||
+        strcasecmp(name.c_str() + name.size() - 4, ".dds") != 0)
+      continue;
+    ++dds;
+    EXPECT_TRUE(plat::FindResourceData(name.substr(0, name.size() - 4) + ".jpg").empty()) << name;
+  }
+  EXPECT_GE(dds, 60u);
 }

@@ -84,6 +84,31 @@ TEST_F(ResourceLookup, EmptyTableRestoresTheProgramsOwn) {
   EXPECT_NE(plat::FindResourceData("grass.dds").data(), kA);
 }
 
+// A program's added resources follow the shared table: found by name without regard to case, a
+// shared name still found first; a test's own table hides them; removing them restores the shared
+// table alone.
+TEST(ProgramResources, AddedEntriesFollowTheSharedTable) {
+  const uint8_t added[] = {7, 8};
+  const plat::ResourceEntry kAdded[] = {
+      {plat::ResourceType::RcData, "OnlyAdded.jpg", added, sizeof added},
+      {plat::ResourceType::RcData, "grass.dds", added, sizeof added},
+  };
+  const size_t shared = plat::BuiltInResourceTable().size();
+  plat::SetProgramResources(kAdded);
+  EXPECT_EQ(plat::ResourceTable().size(), shared + 2);
+  EXPECT_EQ(plat::FindResourceData("onlyadded.JPG").data(), added);
+  EXPECT_FALSE(plat::FindResourceData("grass.dds").empty());
+  EXPECT_NE(plat::FindResourceData("grass.dds").data(), added);
+  plat::SetProgramResources(kAdded);
+  plat::SetResourceTable(kTestTable);
+  EXPECT_TRUE(plat::FindResourceData("OnlyAdded.jpg").empty());
+  plat::SetResourceTable({});
+  EXPECT_FALSE(plat::FindResourceData("OnlyAdded.jpg").empty());
+  plat::SetProgramResources({});
+  EXPECT_TRUE(plat::FindResourceData("OnlyAdded.jpg").empty());
+  EXPECT_EQ(plat::ResourceTable().data(), plat::BuiltInResourceTable().data());
+}
+
 TEST_F(InstallFolder, FileNamesAreMatchedAsWindowsWould) {
   struct Case {
     const char* name;
