@@ -22,15 +22,13 @@ constexpr TelRow kOverrides[] = {
 
 }  // namespace
 
-std::span<const TelRow> E1CatalogueOverrides() {
-    return kOverrides;
-}
-
 void BuildE1Catalogue() {
     theTelCatalogue.BuildCatalogue(false, kOverrides);
     // The drop brake and the S-bends are the first edition's own classes, with the program's
     // arguments.
     for (const TelRow& r : TelCatalogueRows()) {
+        if (!theTelCatalogue[r.id])
+            continue;  // not a type of this catalogue
         CTel* tel = nullptr;
         if (r.kind == TelKind::DropBrake)
             tel = new (std::nothrow) CE1TelDropBrake(r.id, r.forward, r.lateral, r.heightChange, r.startPitch,
@@ -40,8 +38,6 @@ void BuildE1Catalogue() {
                                                   r.endPitch, r.segmentCount, r.flags, 0);
         else
             continue;
-        if (!theTelCatalogue[r.id])
-            continue;  // not a type of this catalogue
         // A failed allocation leaves the entry null, as the catalogue's own build does.
         theTelCatalogue.Replace(r.id, tel);
     }

@@ -10,8 +10,5 @@ struct TelRow;
 // starts at the tile centre, and its tile holds a vertical shaft.
 inline constexpr std::uint32_t TF_E1_VERTICAL = 0x8000;
 
-// The rows that take the place of the program's rows of the same id.
-std::span<const TelRow> E1CatalogueOverrides();
-
 // Rebuilds theTelCatalogue as the first edition's: 190 types.
 void BuildE1Catalogue();

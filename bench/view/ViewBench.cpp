@@ -10,7 +10,7 @@
 //    draw with a program that only transforms and writes one colour, at the same size;
 //  - ViewRide/<park>: View Ride pressed with every ride of the park selected, up to the first
 //    frame presented (device, scene build, first frame); Close view between the runs.
-// Whatever the scene build contains is measured: new parts of the scene join without a change here.
+// Whatever the scene build contains is measured: new pieces of the scene join without a change here.
 // The ratio of the riding frame to its floor, both measured in this run, is printed at the end.
 #include <benchmark/benchmark.h>
 

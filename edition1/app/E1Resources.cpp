@@ -97,14 +97,6 @@ const std::vector<OptionKey>& Keys() {
 
 }  // namespace
 
-const ResourceOverrides& E1ResourceOverrides() {
-    return kOverrides;
-}
-
-std::span<const OptionKey> E1OptionKeys() {
-    return Keys();
-}
-
 void InstallE1Resources() {
     SetResourceOverrides(&kOverrides);
     // The JPEG image of every DDS texture, which the texture loader takes on adapters without DXT1.

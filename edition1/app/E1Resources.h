@@ -8,8 +8,5 @@
 #include "app/core/OptionKeys.h"
 #include "resources/ResourceOverrides.h"
 
-const ResourceOverrides& E1ResourceOverrides();
-std::span<const OptionKey> E1OptionKeys();
-
-// Installs all three; the first edition's main calls it before the application starts.
+// Installs them all; the first edition's main calls it before the application starts.
 void InstallE1Resources();

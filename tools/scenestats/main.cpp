@@ -1,5 +1,5 @@
-// scenestats PARK [SLOT...]: builds the scene that View Ride builds for the rides of the given ride
-// askedSlots (every ride with a circuit when none is named), through the ride view itself on the
+// scenestats PARK [SLOT...]: builds the scene that View Ride builds for the rides of the given
+// slots (every ride with a circuit when none is named), through the ride view itself on the
 // off-screen window platform with a headless GL device, and prints what the scene holds: per ride
 // its track, tunnel and station batches, its support faces and columns, its buildings and how long
 // its stations, supports and track took,

@@ -93,24 +93,9 @@ uintptr_t CComboBox::GetItemData(int index) const {
     return static_cast<uintptr_t>(combo->itemData(index).toULongLong());
 }
 
-std::string CComboBox::GetLBText(int index) const {
-    QComboBox* combo = Combo(*this);
-    return combo && index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
-}
-
 void CSliderCtrl::SetRange(int minimum, int maximum, BOOL) {
     if (QSlider* slider = Slider(*this))
         slider->setRange(minimum, maximum);
-}
-
-int CSliderCtrl::GetRangeMin() const {
-    QSlider* slider = Slider(*this);
-    return slider ? slider->minimum() : 0;
-}
-
-int CSliderCtrl::GetRangeMax() const {
-    QSlider* slider = Slider(*this);
-    return slider ? slider->maximum() : 0;
 }
 
 void CSliderCtrl::SetPos(int position) {

@@ -31,7 +31,6 @@ public:
     int SetCurSel(int index);
     int SetItemData(int index, uintptr_t data);
     uintptr_t GetItemData(int index) const;
-    std::string GetLBText(int index) const;
 
     // The control's flags from its template (CBS_SORT).
     unsigned m_style = 0;
@@ -42,8 +41,6 @@ public:
     CSliderCtrl() = default;
 
     void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
-    int GetRangeMin() const;
-    int GetRangeMax() const;
     // Positions outside the range are brought into it.
     void SetPos(int position);
     int GetPos() const;

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "platform/mfc/qt/Controls.h"
 #include "platform/mfc/qt/QtBridge.h"
 #include "platform/win32/Resources.h"
 
@@ -122,7 +123,7 @@ QSize BuildDialogControls(CWnd& owner, QWidget& parent, const DialogResource& di
             // activated comes only from the user's choice, never from the program filling the list.
             QObject::connect(combo, &QComboBox::activated, combo, [onNotify, id](int) {
                 if (onNotify)
-                    onNotify(id, 1 /* CBN_SELCHANGE */);
+                    onNotify(id, CBN_SELCHANGE);
             });
             // The template's height is that of the open list; the closed box is one line high.
             height = combo->sizeHint().height();
