@@ -117,7 +117,7 @@ void CMovakDoc::BuildGroundPatches() {
     // draws its ground. With the footpaths hidden nothing would, so then the ground stays; so it
     // does under a path type that has no surface to draw.
     auto paved = [&](int x, int y, int h) {
-        if (theApp.m_hidePaths)
+        if (m_hidePathsAtOpen)
             return false;
         const MapElement* e = m_tileRows[static_cast<size_t>(y)][static_cast<size_t>(x)];
         for (; e; ++e) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,14 +48,16 @@ bool RideGoldmine(CD3DView* v) {
     return true;
 }
 
+// The run's own settings folder, removed at the end of the run.
+char g_settingsFolder[] = "/tmp/bench-ride-XXXXXX";
+
 // The program, started once on the park, riding Goldmine at 1024 x 768; null when it cannot.
 CD3DView* Program() {
     static CD3DView* view = []() -> CD3DView* {
         const std::string park = std::string(QV_PARKS_DIR) + "/bpb.sv6";
         if (!fs::exists(park))
             return nullptr;
-        static char pattern[] = "/tmp/bench-ride-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
+        if (const char* made = mkdtemp(g_settingsFolder))
             setenv("XDG_CONFIG_HOME", made, 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
@@ -156,4 +159,18 @@ BENCHMARK(BM_BuildFootpaths)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The program's windows go while the Qt application that owns them is still there; the
+    // process then ends without running the static destructors, which would tear down the Qt
+    // application after Qt's own globals.
+    AfxGetDocManager().CloseAll();
+    theApp.ExitInstance();
+    std::error_code ec;
+    if (std::strcmp(g_settingsFolder + std::strlen(g_settingsFolder) - 6, "XXXXXX") != 0)
+        fs::remove_all(g_settingsFolder, ec);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
